@@ -1,0 +1,158 @@
+# Shared helpers for the subsystem build files: one call declares a library,
+# a program, a test, a benchmark, a fuzz target or a set of man pages, with
+# its install rules, pkg-config file and exported target.
+
+include(CMakePackageConfigHelpers)
+
+set(ETUDES_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(ETUDES_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/etudes)
+
+# etudes_library(NAME
+#   DESCRIPTION "one line for pkg-config"
+#   SOURCES src.cpp...       # implementation
+#   HEADERS hdr.h...         # public headers, installed to include/etudes
+#   LINK lib...              # public link dependencies (m, ...)
+#   DEFINES MACRO=VALUE...   # public compile definitions (also in the .pc Cflags)
+#   PC_LIBS -lm...           # extra Libs for pkg-config users
+#   [CXX_RUNTIME])           # the library calls into libstdc++: C users link it
+# Builds libNAME.a as target NAME with alias etudes::NAME.
+function(etudes_library name)
+  cmake_parse_arguments(A "CXX_RUNTIME" "DESCRIPTION" "SOURCES;HEADERS;LINK;DEFINES;PC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES} ${A_HEADERS})
+  add_library(etudes::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/etudes>)
+  # No exception or type information may cross the C interface.
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+  if(A_DEFINES)
+    target_compile_definitions(${name} PUBLIC ${A_DEFINES})
+  endif()
+  if(A_LINK)
+    target_link_libraries(${name} PUBLIC ${A_LINK})
+  endif()
+  set_target_properties(${name} PROPERTIES PUBLIC_HEADER "${A_HEADERS}")
+  set_property(GLOBAL APPEND PROPERTY ETUDES_LIBRARIES ${name})
+  install(TARGETS ${name} EXPORT etudesTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/etudes)
+
+  set(ETUDES_PC_NAME ${name})
+  set(ETUDES_PC_DESCRIPTION "${A_DESCRIPTION}")
+  set(ETUDES_PC_CFLAGS "")
+  foreach(d IN LISTS A_DEFINES)
+    string(APPEND ETUDES_PC_CFLAGS " -D${d}")
+  endforeach()
+  set(ETUDES_PC_LIBS "")
+  foreach(l IN LISTS A_PC_LIBS)
+    string(APPEND ETUDES_PC_LIBS " ${l}")
+  endforeach()
+  if(A_CXX_RUNTIME)
+    string(APPEND ETUDES_PC_LIBS " -lstdc++")
+  endif()
+  configure_file(${ETUDES_CMAKE_DIR}/etudes.pc.in
+    ${PROJECT_BINARY_DIR}/pkgconfig/etudes-${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/etudes-${name}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+# etudes_program(NAME SOURCES src... [LINK lib...] [DEFINES d...] [NO_INSTALL])
+function(etudes_program name)
+  cmake_parse_arguments(A "NO_INSTALL" "" "SOURCES;LINK;DEFINES" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_LINK)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+  endif()
+  if(A_DEFINES)
+    target_compile_definitions(${name} PRIVATE ${A_DEFINES})
+  endif()
+  if(NOT A_NO_INSTALL)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endfunction()
+
+# etudes_man(page.1 page.3 ...): installs each page under share/man/manN,
+# N taken from the file's extension.
+function(etudes_man)
+  foreach(page IN LISTS ARGN)
+    get_filename_component(ext ${page} LAST_EXT)
+    string(SUBSTRING ${ext} 1 1 section)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    set_property(GLOBAL APPEND PROPERTY ETUDES_MAN_PAGES ${CMAKE_CURRENT_SOURCE_DIR}/${page})
+  endforeach()
+endfunction()
+
+# etudes_test(NAME SOURCES src... [LINK lib...] [PROGRAMS target...] [LABELS l...])
+# A GoogleTest executable registered with CTest. For each program target P
+# the test is compiled with P_PATH (upper case) naming the built binary, and
+# with TEST_SOURCE_DIR naming the folder of the test's CMakeLists.txt, where
+# its golden files live.
+function(etudes_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;PROGRAMS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE etudes_test_support ${A_LINK} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set(labels ${A_LABELS})
+  foreach(p IN LISTS A_PROGRAMS)
+    string(TOUPPER ${p} up)
+    target_compile_definitions(${name} PRIVATE ${up}_PATH="$<TARGET_FILE:${p}>")
+    add_dependencies(${name} ${p})
+    list(APPEND labels programs)
+  endforeach()
+  list(REMOVE_DUPLICATES labels)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}")
+endfunction()
+
+# etudes_bench(NAME SOURCES src... [LINK lib...]): a Google Benchmark program.
+function(etudes_bench name)
+  if(NOT ETUDES_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark)
+endfunction()
+
+# etudes_bench_program(NAME SOURCES src... [LINK lib...]): a plain helper
+# program that a benchmark script runs (a driver, an input generator, ...).
+function(etudes_bench_program name)
+  if(NOT ETUDES_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_LINK)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+  endif()
+endfunction()
+
+# etudes_fuzz(NAME SOURCES src... [LINK lib...]): a libFuzzer target, built
+# only in a clang build configured with ETUDES_FUZZ=ON.
+function(etudes_fuzz name)
+  if(NOT ETUDES_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(fuzz_${name} ${A_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${A_LINK})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ETUDES_FUZZ_TARGETS fuzz_${name})
+endfunction()
+
+# Installs the CMake package that find_package(etudes CONFIG) reads.
+function(etudes_install_package)
+  get_property(libraries GLOBAL PROPERTY ETUDES_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  install(EXPORT etudesTargets NAMESPACE etudes:: DESTINATION ${ETUDES_INSTALL_CMAKEDIR})
+  configure_package_config_file(${ETUDES_CMAKE_DIR}/etudesConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/etudesConfig.cmake
+    INSTALL_DESTINATION ${ETUDES_INSTALL_CMAKEDIR})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/etudesConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/etudesConfig.cmake ${PROJECT_BINARY_DIR}/etudesConfigVersion.cmake
+    DESTINATION ${ETUDES_INSTALL_CMAKEDIR})
+endfunction()

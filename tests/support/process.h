@@ -1,0 +1,63 @@
+// Helpers for testing programs as processes: run a program with arguments,
+// capture its stdout, stderr and exit status, compare them with golden files;
+// and a temporary folder that removes itself.
+#ifndef ETUDES_TESTS_PROCESS_H
+#define ETUDES_TESTS_PROCESS_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace etudes::test {
+
+struct RunResult {
+  std::string out;  // stdout bytes
+  std::string err;  // stderr bytes
+  int status = -1;  // exit status, or 128 + signal number when killed by a signal
+};
+
+struct RunOptions {
+  std::string input;                                      // bytes fed to stdin (closed after)
+  std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the environment
+  std::string cwd;                                        // working folder; empty: inherit
+  int timeout_seconds = 120;                              // killed with SIGKILL after this
+};
+
+// Runs `program` with `args` (argv[0] is the program path). When the
+// environment variable ETUDES_RUN_WRAPPER is set (for example to
+// "valgrind --error-exitcode=99 --leak-check=full -q"), its words are put in
+// front of the command, so the same tests check the programs under a tool.
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options = {});
+
+// Compares a run with TEST_SOURCE_DIR/golden/<name>.out (stdout bytes),
+// <name>.err (stderr bytes; a missing file means empty) and <name>.status
+// (the decimal exit status; a missing file means 0). With
+// ETUDES_UPDATE_GOLDEN=1 in the environment it writes the files instead;
+// check every written file by hand against the documented behaviour.
+::testing::AssertionResult matches_golden(const RunResult& result, const std::string& golden_dir,
+                                          const std::string& name);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace etudes::test
+
+#endif
