@@ -6,10 +6,10 @@ CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
 
 BUILD_PKGS := cmake ninja-build g++ pkg-config
-TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev groff-base
+TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev groff-base
 ENSURE := ./scripts/ensure-packages
 
-.PHONY: all build tour test test-asan install bench clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install bench clean
 
 all: build
 
@@ -33,6 +33,28 @@ test-asan:
 	cmake --preset asan -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The programs' process tests again, each program run under valgrind memcheck.
+VALGRIND := valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --show-leak-kinds=all -q
+test-valgrind:
+	@$(ENSURE) $(TEST_PKGS) valgrind
+	cmake --preset release -DETUDES_TESTS=ON $(CMAKE_ARGS)
+	cmake --build --preset release -j $(JOBS)
+	ETUDES_RUN_WRAPPER="$(VALGRIND)" ctest --preset release -L programs -j $(JOBS)
+
+# Every libFuzzer target for FUZZ_SECONDS (default 60) on its seed corpus.
+fuzz-smoke:
+	@$(ENSURE) $(BUILD_PKGS) clang libclang-rt-14-dev
+	cmake --preset fuzz $(CMAKE_ARGS)
+	cmake --build --preset fuzz -j $(JOBS)
+	./scripts/fuzz-smoke build/fuzz
+
+# Every speed goal, measured side by side with its anchor; writes bench/results.md.
+bench:
+	@$(ENSURE) $(BUILD_PKGS) libbenchmark-dev
+	cmake --preset bench $(CMAKE_ARGS)
+	cmake --build --preset bench -j $(JOBS)
+	sh bench/run.sh build/bench
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Runs every benchmark script (bench/<subsystem>.sh) against a release build
+# with the benchmarks, collects their ROW lines and prints one table: the
+# etudes median, the anchor median, their ratio, the goal and whether it is
+# met. The same table goes to bench/results.md with the date and the CPU.
+#   run.sh BUILD_DIR
+set -eu
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+rows=$(mktemp)
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$rows"' EXIT
+
+for script in "$here"/*.sh; do
+  case $(basename "$script") in lib.sh|run.sh) continue ;; esac
+  name=$(basename "$script" .sh)
+  echo "== $name" >&2
+  mkdir -p "$work/$name"
+  sh "$script" "$build" "$work/$name" | tee /dev/stderr | grep '^ROW' >>"$rows" || {
+    echo "benchmark $name failed" >&2; exit 1; }
+  rm -rf "${work:?}/$name"
+done
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+table=$(awk -F '\t' '
+  BEGIN {
+    print "| benchmark | anchor | etudes median (s) | anchor median (s) | ratio | goal | met |"
+    print "|---|---|---:|---:|---:|---:|---|"
+  }
+  $1 == "ROW" {
+    ratio = $5 > 0 ? $4 / $5 : 0
+    goal = $6 + 0
+    if (goal >= 1) g = sprintf("<= %gx", goal); else g = sprintf(">= %gx faster", 1 / goal)
+    met = ratio <= goal ? "yes" : "NO"
+    printf "| %s | %s | %.4f | %.4f | %.2f | %s | %s |\n", $2, $3, $4, $5, ratio, g, met
+  }' "$rows")
+
+echo "$table"
+{
+  echo "# Benchmark results"
+  echo
+  echo "Run of \`make bench\` on $(date -u +%Y-%m-%d), $cpu, $(nproc) cores."
+  echo "Ratio is the etudes median over the anchor median, each the median of runs alternated with the other."
+  echo
+  echo "$table"
+} >"$here/results.md"
+echo "written to bench/results.md" >&2
