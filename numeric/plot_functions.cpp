@@ -1,0 +1,112 @@
+// plot_functions' own parts: the step-lookup force curve and function_plot,
+// the plot script writer. The shared step and wave functions are in
+// wave_functions.cpp.
+#include "plot_functions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "numeric_detail.h"
+
+namespace d = etudes::numeric::detail;
+
+namespace {
+
+struct file_closer {
+  void operator()(std::FILE *f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+// Collects the script in a block and hands it to the stream in large runs,
+// holding the stream's lock for the whole script. Numbers are formatted as
+// "%e" would format them in the C locale, whatever the process locale is.
+class script_writer {
+ public:
+  explicit script_writer(std::FILE *f) : file_(f) { flockfile(file_); }
+  ~script_writer() {
+    flush();
+    funlockfile(file_);
+  }
+  script_writer(const script_writer &) = delete;
+  script_writer &operator=(const script_writer &) = delete;
+
+  void text(std::string_view s) {
+    if (capacity - used_ < s.size()) flush();
+    std::memcpy(buffer_ + used_, s.data(), s.size());
+    used_ += s.size();
+  }
+
+  // Writes v as "%e" does, then the short text tail.
+  void number(double v, std::string_view tail) {
+    if (capacity - used_ < max_number + tail.size()) flush();
+    char *p = buffer_ + used_;
+    if (std::isfinite(v)) {
+      p = std::to_chars(p, buffer_ + capacity, v, std::chars_format::scientific, 6).ptr;
+    } else {
+      // glibc's spelling of infinities and NaNs, sign included.
+      const std::string_view word = std::isnan(v) ? "nan" : "inf";
+      if (std::signbit(v)) *p++ = '-';
+      p = std::copy(word.begin(), word.end(), p);
+    }
+    p = std::copy(tail.begin(), tail.end(), p);
+    used_ = static_cast<std::size_t>(p - buffer_);
+  }
+
+ private:
+  // "-d.dddddde-ddd" is 14 bytes; leave room to spare.
+  static constexpr std::size_t max_number = 32;
+  static constexpr std::size_t capacity = 1 << 16;
+
+  void flush() {
+    if (used_ > 0) fwrite_unlocked(buffer_, 1, used_, file_);
+    used_ = 0;
+  }
+
+  std::FILE *file_;
+  std::size_t used_ = 0;
+  char buffer_[capacity];
+};
+
+}  // namespace
+
+extern "C" {
+
+double unknown_function_6(double x) {
+  int i = 0;
+  while (i < d::n_data && !(d::time[i] > x)) ++i;
+  if (i == 0) return d::force[0];
+  return d::force[i - 1];
+}
+
+void function_plot(double (*func)(double), double lower_limit, double upper_limit,
+                   int n_steps, const char *filename) {
+  if (n_steps <= 0) return;
+  const file_ptr file(std::fopen(filename, "w"));
+  if (!file) return;
+  const double steps = (upper_limit - lower_limit) / static_cast<double>(n_steps);
+
+  script_writer out(file.get());
+  out.text("x = [");
+  double llimit = lower_limit;
+  for (int k = 0; k < n_steps - 1; ++k) {
+    out.number(llimit, ", ");
+    llimit += steps;
+  }
+  out.number(llimit, "];\n");
+
+  out.text("y = [");
+  llimit = lower_limit;
+  for (int k = 0; k < n_steps - 1; ++k) {
+    out.number(func(llimit), ", ");
+    llimit += steps;
+  }
+  out.number(func(llimit), "];\n");
+  out.text("figure\nplot(x,y)\n");
+}
+
+}  // extern "C"
