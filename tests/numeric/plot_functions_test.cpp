@@ -155,7 +155,26 @@ TEST(FunctionPlot, FormatsEveryDoubleAsPrintfDoes) {
   for (double t = 12345625; t < 12346000; t += 50) values.push_back(-t);
   // Random bit patterns cover every exponent, subnormals and NaN payloads.
   std::mt19937_64 rng(20261216);
-  for (int i = 0; i < 3000; ++i) values.push_back(std::bit_cast<double>(rng()));
+  for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<double>(rng()));
+  // The same with magnitudes from 2^-70 to 2^140, around the range that
+  // function_plot converts in 128-bit integers.
+  std::uniform_int_distribution<std::uint64_t> binary_exponents(1023 - 70, 1023 + 140);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::bit_cast<double>((rng() & 0x800fffffffffffff) | binary_exponents(rng) << 52));
+  // The doubles nearest to decimal ties d.dddddd5eX and their neighbours,
+  // where rounding to seven digits is closest to going wrong; the all-nines
+  // ones carry into the exponent.
+  std::uniform_int_distribution<int> seven_digits(1000000, 9999999), exponents(-307, 307),
+      ordinary_exponents(-20, 40);
+  for (int i = 0; i < 8000; ++i) {
+    char text[40];
+    const int d = i % 10 == 0 ? 9999999 : seven_digits(rng);
+    const int exponent = i % 2 ? exponents(rng) : ordinary_exponents(rng);
+    std::snprintf(text, sizeof text, "%d.%06d5e%d", d / 1000000, d % 1000000, exponent);
+    const double tie = std::strtod(text, nullptr);
+    for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, numeric_test::inf)})
+      values.push_back(i % 4 < 2 ? v : -v);
+  }
   // Random magnitudes around 1, where most plotted values lie.
   std::uniform_real_distribution<double> around(-1000, 1000);
   for (int i = 0; i < 2000; ++i) values.push_back(around(rng));
