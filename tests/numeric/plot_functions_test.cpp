@@ -3,6 +3,7 @@
 // under a comma locale and by GNU Octave running the script.
 #include "plot_functions.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <bit>
@@ -137,10 +138,20 @@ TEST(FunctionPlot, AnUnopenableFileIsSkippedQuietly) {
 }
 
 TEST(FunctionPlot, ClosesTheFileItWrites) {
-  // Every call opens a file; a leaked stream would run out of descriptors.
+  // Every call opens a file; under a limit of 32 descriptors, 100 calls
+  // that leaked their streams would run out and leave the file unwritten.
   TempDir dir;
-  for (int i = 0; i < 1100; ++i) function_plot(unknown_function_3, 0, 1, 2, dir.file("c.m").c_str());
-  EXPECT_EQ(read_file(dir.file("c.m")), reference_script(unknown_function_3, 0, 1, 2));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 32;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = dir.file("c" + std::to_string(i % 2) + ".m");
+    function_plot(unknown_function_3, 0, i + 1, 2, name.c_str());
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(read_file(dir.file("c1.m")), reference_script(unknown_function_3, 0, 100, 2));
 }
 
 TEST(FunctionPlot, FormatsEveryDoubleAsPrintfDoes) {
@@ -241,12 +252,15 @@ TEST(FunctionPlot, WritesPointsNotCommasUnderACommaLocale) {
   if (localedef.empty()) GTEST_SKIP() << "localedef is not installed: no comma locale to test with";
   {
     without_run_wrapper plain;
-    const auto made = run(localedef, {"-i", "de_DE", "-f", "UTF-8", dir.file("de_DE.UTF-8")});
+    // The single-byte charset compiles in half the time of UTF-8; the
+    // numeric conventions, and so the comma, are the same.
+    const auto made =
+        run(localedef, {"-i", "de_DE", "-f", "ISO-8859-1", dir.file("de_DE.ISO-8859-1")});
     if (made.status != 0)
-      GTEST_SKIP() << "cannot build the de_DE.UTF-8 locale with localedef: " << made.err;
+      GTEST_SKIP() << "cannot build the de_DE.ISO-8859-1 locale with localedef: " << made.err;
   }
   etudes::test::RunOptions comma;
-  comma.env = {{"LOCPATH", dir.path()}, {"LC_ALL", "de_DE.UTF-8"}};
+  comma.env = {{"LOCPATH", dir.path()}, {"LC_ALL", "de_DE.ISO-8859-1"}};
   const auto child = run(NUMERIC_LOCALE_CHILD_PATH, {dir.file("comma.m")}, comma);
   if (child.status == 3 || child.status == 4)
     GTEST_SKIP() << "the locale built with localedef does not give a decimal comma";
