@@ -35,7 +35,6 @@ TEST(PlotFunctionProgram, WritesTheScriptOfTheNamedFunction) {
 TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
   TempDir dir;
   const std::string out = dir.file("out.m");
-  mkdir(dir.file("locked").c_str(), 0500);
   struct {
     const char *name;
     std::vector<std::string> args;
@@ -69,12 +68,16 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
     EXPECT_FALSE(file_exists(out)) << c.name;
     EXPECT_FALSE(file_exists(dir.file("no/such/dir.m"))) << c.name;
   }
-  // A folder the program may not write into; root may write anywhere.
-  if (geteuid() != 0) {
-    const auto r = run(PLOT_FUNCTION_PATH, {"unknown_function_1", "0", "1", "4", dir.file("locked/p.m")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(file_exists(dir.file("locked/p.m")));
-  }
+}
+
+TEST(PlotFunctionProgram, RejectsAFolderItMayNotWriteInto) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into any folder";
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0500), 0);
+  const auto r = run(PLOT_FUNCTION_PATH, {"unknown_function_1", "0", "1", "4", dir.file("locked/p.m")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("locked/p.m")));
 }
 
 }  // namespace
