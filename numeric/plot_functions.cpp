@@ -47,7 +47,7 @@ constexpr std::array<u128, 39> powers_of_ten = [] {
 // exactly in 128-bit integers: the digits before rounding are the quotient
 // of m * 10^(6-k) * 2^e, and the remainder decides the rounding. Returns
 // false where the operands would not fit 128 bits (magnitudes below about
-// 1e-16 or above about 3e38); the caller then takes the general road.
+// 1e-16 or above about 8e37); the caller then takes the general road.
 bool seven_digits(std::uint64_t m, int e, std::uint32_t &digits, int &k) {
   // floor(log10(2^(bit length - 1))): the decimal exponent is this or one
   // more, so the quotient has seven or eight digits.
