@@ -18,19 +18,77 @@ constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // A minus sign and the 64 binary digits of the most negative value.
 constexpr int work_size = 65;
 
-using step_fn = void (*)(long, char*, int*);
+// A digit step: takes the number and where its first digit goes, and
+// returns the place after its last digit. The place goes through
+// registers, not through memory, and the caller's count is updated once, at
+// the end; no hook call can tell the difference, because every hook call
+// comes before the first digit is written.
+using step_fn = char* (*)(long, char*);
 
-// One digit step in base `Base`. The base is a compile-time constant so that
-// the division becomes a multiplication; the steps are the same in every base.
+// Digit steps per machine call. A conversion in base 2 is 64 steps deep;
+// running a few steps in one frame keeps the nesting of calls within what
+// the processor's return predictor tracks. Every step still has its own
+// copy of the number and runs in the same order.
+constexpr int steps_per_call = 4;
+
 template <int Base>
-void step(long number, char* intstring, int* stringlen) {
-  Increment_counter(&number);
+char* step(long number, char* out);
+
+template <int Base, int Inline>
+char* inline_step(long number, char* out);
+
+// The rest of a digit step once the hook has returned, with the value the
+// step goes on with: the recursion on the quotient writes the more
+// significant digits, then the step writes its own. The base is a
+// compile-time constant, so the division becomes a multiplication.
+template <int Base, int Inline>
+[[gnu::always_inline]] inline char* finish_step(long number, char* out) {
   // Truncating division: the remainder has the sign of `number` and is
   // smaller than the base in size, so neither operation can overflow.
-  long quotient = number / Base;
-  int remainder = static_cast<int>(number % Base);
-  if (quotient != 0) step<Base>(quotient, intstring, stringlen);
-  intstring[(*stringlen)++] = digits[remainder < 0 ? -remainder : remainder];
+  const long quotient = number / Base;
+  int magnitude;  // of the remainder
+  if constexpr (Base == 2) {
+    magnitude = static_cast<int>(number & 1);  // two's complement: odd is odd
+  } else {
+    const int remainder = static_cast<int>(number % Base);
+    magnitude = remainder < 0 ? -remainder : remainder;
+  }
+  if (quotient != 0) {
+    if constexpr (Inline > 1) {
+      out = inline_step<Base, Inline - 1>(quotient, out);
+    } else {
+      out = step<Base>(quotient, out);
+    }
+  }
+  *out = Base <= 10 ? static_cast<char>('0' + magnitude) : digits[magnitude];
+  return out + 1;
+}
+
+// finish_step out of line, for a step whose hook changed the number.
+template <int Base, int Inline>
+[[gnu::noinline, gnu::cold]] char* finish_changed_step(long number, char* out) {
+  return finish_step<Base, Inline>(number, out);
+}
+
+// One digit step, with `Inline` - 1 further steps inlined below it before
+// the recursion makes a real call. The hook gets the address of this step's
+// own copy of the number. When it leaves the value as it was, the step goes
+// on from the copy kept in a register rather than from the one it reloads
+// from memory: the next step's number then does not wait for a store and a
+// load, which otherwise bound the speed of the whole conversion.
+template <int Base, int Inline>
+[[gnu::always_inline]] inline char* inline_step(long number, char* out) {
+  const long given = number;
+  Increment_counter(&number);
+  if (number != given) [[unlikely]] {
+    return finish_changed_step<Base, Inline>(number, out);
+  }
+  return finish_step<Base, Inline>(given, out);
+}
+
+template <int Base>
+char* step(long number, char* out) {
+  return inline_step<Base, steps_per_call>(number, out);
 }
 
 template <std::size_t... Base>
@@ -46,7 +104,7 @@ constexpr auto steps = make_steps(std::make_index_sequence<37>{});
 extern "C" {
 
 void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen) {
-  steps[base](number, intstring, stringlen);
+  *stringlen = static_cast<int>(steps[base](number, intstring + *stringlen) - intstring);
 }
 
 char* long_int_to_string(long number, int base) {

@@ -171,6 +171,42 @@ TEST_F(IntToText, TheHookCanChangeTheDigitsThatFollow) {
   }
 }
 
+// The digit recursion as documented, written plainly: hook first, then the
+// quotient's digits, then this step's digit.
+void model_step(long number, int base, std::string& out, std::size_t& calls,
+                void (*hook_change)(long*, std::size_t)) {
+  if (hook_change) hook_change(&number, calls);
+  ++calls;
+  const long quotient = number / base;
+  const long remainder = number % base;
+  if (quotient != 0) model_step(quotient, base, out, calls, hook_change);
+  out += "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[remainder < 0 ? -remainder : remainder];
+}
+
+std::size_t changed_at = 0;
+
+TEST_F(IntToText, AChangeAtAnyStepMatchesThePlainRecursion) {
+  // The hook shrinks the value, possibly flipping its sign, at one chosen step.
+  auto shrink = [](long* n, std::size_t call) {
+    if (call == changed_at) *n = *n / 3 - 1;
+  };
+  for (int base : {2, 3, 10, 16, 36}) {
+    for (long number : {LONG_MAX, LONG_MIN, 1234567890123L, -987654321L}) {
+      for (changed_at = 0; changed_at < 64; ++changed_at) {
+        std::string want = number < 0 ? "-" : "";
+        std::size_t calls = 0;
+        long start = number < 0 ? static_cast<long>(0UL - static_cast<unsigned long>(number)) : number;
+        model_step(start, base, want, calls, shrink);
+        change = shrink;
+        Converted c = convert(number, base);
+        ASSERT_TRUE(c.ok);
+        ASSERT_EQ(c.text, want) << number << " in base " << base << ", changed at step " << changed_at;
+        ASSERT_EQ(seen.size(), calls);
+      }
+    }
+  }
+}
+
 TEST_F(IntToText, RecursionAppendsDigitsAtTheCountWithoutATerminator) {
   char buffer[16];
   std::fill(std::begin(buffer), std::end(buffer), '#');
