@@ -10,8 +10,12 @@
 
 namespace {
 
-// Called only from lnode_print, which holds the stdout lock.
-void print(const void* value) { fputs_unlocked(static_cast<const char*>(value), stdout); }
+// Called only from lnode_print, which holds the stdout lock. Words are
+// short: copying them byte by byte into the buffer beats fputs's length
+// scan and block copy.
+void print(const void* value) {
+  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, stdout);
+}
 
 // The words belong to the command line, not to the lists.
 void destroy(void*) {}
