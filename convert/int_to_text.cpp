@@ -91,9 +91,19 @@ char* step(long number, char* out) {
   return inline_step<Base, steps_per_call>(number, out);
 }
 
+// The step for `Base`, or null for the bases 0 and 1, which have none.
+template <std::size_t Base>
+constexpr step_fn step_for() {
+  if constexpr (Base >= 2) {
+    return &step<static_cast<int>(Base)>;
+  } else {
+    return nullptr;
+  }
+}
+
 template <std::size_t... Base>
 constexpr std::array<step_fn, sizeof...(Base)> make_steps(std::index_sequence<Base...>) {
-  return {(Base >= 2 ? &step<static_cast<int>(Base)> : nullptr)...};
+  return {step_for<Base>()...};
 }
 
 // steps[b] is the digit step for base b, 2 <= b <= 36.
