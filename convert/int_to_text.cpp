@@ -53,7 +53,7 @@ template <int Base, int Inline>
     const int remainder = static_cast<int>(number % Base);
     magnitude = remainder < 0 ? -remainder : remainder;
   }
-  if (quotient != 0) {
+  if (quotient != 0) [[likely]] {
     if constexpr (Inline > 1) {
       out = inline_step<Base, Inline - 1>(quotient, out);
     } else {
