@@ -26,9 +26,9 @@ constexpr int work_size = 65;
 using step_fn = char* (*)(long, char*);
 
 // Digit steps per machine call. A conversion in base 2 is 64 steps deep;
-// running a few steps in one frame keeps the nesting of calls within what
-// the processor's return predictor tracks. Every step still has its own
-// copy of the number and runs in the same order.
+// running a few steps in one frame saves most of the register saving and
+// restoring of a frame per step. Every step still has its own copy of the
+// number and runs in the same order.
 constexpr int steps_per_call = 4;
 
 template <int Base>
