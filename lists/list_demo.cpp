@@ -1,0 +1,70 @@
+// list_demo WORD...: puts every word on a stack and into a priority queue
+// ordered by strcmp, prints both, then drains both one node per step,
+// printing what is left after each step.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "list_queue.h"
+
+namespace {
+
+// Called only from lnode_print, which holds the stdout lock. Words are
+// short: copying them byte by byte into the buffer beats fputs's length
+// scan and block copy.
+void print(const void* value) {
+  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, stdout);
+}
+
+// The words belong to the command line, not to the lists.
+void destroy(void*) {}
+
+int compare(const void* queued, const void* incoming) {
+  return std::strcmp(static_cast<const char*>(queued), static_cast<const char*>(incoming));
+}
+
+// Flushes stdout; on a write error says so on stderr and gives status 1.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "list_demo: cannot write standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 1;
+  // The output is a few lines of up to every word; a larger buffer halves
+  // the number of writes on big inputs.
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+  ListNode* stack = nullptr;
+  ListNode* queue = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    stack_push(&stack, argv[i]);
+    PQ_enqueue(&queue, argv[i], compare);
+  }
+  if (!stack || !queue) {
+    std::puts(stack ? "fool" : "stupid");
+    // Release whichever list did fill, so that nothing is lost.
+    lnode_destroy(stack, destroy);
+    lnode_destroy(queue, destroy);
+    return finish(1);
+  }
+
+  lnode_print(stack, print);
+  lnode_print(queue, print);
+  for (int i = 1; i < argc; ++i) {
+    ListNode* popped = stack_pop(&stack);
+    lnode_print(stack, print);
+    lnode_destroy(popped, destroy);
+    ListNode* dequeued = PQ_dequeue(&queue);
+    lnode_destroy(dequeued, destroy);
+    lnode_print(queue, print);
+  }
+  return finish(0);
+}

@@ -1,0 +1,85 @@
+// to_base as a process: conversions, the step count, and bad input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using etudes::test::run;
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+void check(const Case& t) {
+  auto r = run(TO_BASE_PATH, t.args);
+  EXPECT_EQ(r.out, t.out) << t.what;
+  EXPECT_EQ(r.status, t.status) << t.what;
+  if (t.status == 0) {
+    EXPECT_EQ(r.err, "") << t.what;
+  } else {
+    // Exactly one line on stderr, naming the program.
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << t.what << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("to_base: ", 0) == 0 || r.err.rfind("usage: to_base", 0) == 0, true)
+        << t.what << ": " << r.err;
+  }
+}
+
+TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
+  const Case cases[] = {
+      {"hex", {"255", "16"}, "FF\n", 0},
+      {"negative hex", {"-255", "16"}, "-FF\n", 0},
+      {"zero", {"0", "10"}, "0\n", 0},
+      {"largest in base 36", {"9223372036854775807", "36"}, "1Y2P0IJ32E8E7\n", 0},
+      {"most negative", {"-9223372036854775808", "10"}, "-9223372036854775808\n", 0},
+      {"most negative in binary",
+       {"--steps", "-9223372036854775808", "2"},
+       "-1" + std::string(63, '0') + "\n64\n",
+       0},
+      {"steps", {"--steps", "255", "16"}, "FF\n2\n", 0},
+      {"steps of zero", {"--steps", "0", "36"}, "0\n1\n", 0},
+      {"leading zeros", {"007", "2"}, "111\n", 0},
+  };
+  for (const Case& t : cases) check(t);
+}
+
+TEST(ToBase, BadInputGetsOneLineOnStderrAndStatus2) {
+  const Case cases[] = {
+      {"no arguments", {}, "", 2},
+      {"one argument", {"5"}, "", 2},
+      {"extra argument", {"5", "10", "x"}, "", 2},
+      {"steps without operands", {"--steps", "5"}, "", 2},
+      {"unknown option", {"--stepz", "5", "10"}, "", 2},
+      {"empty number", {"", "10"}, "", 2},
+      {"junk", {"abc", "10"}, "", 2},
+      {"trailing junk", {"12x", "10"}, "", 2},
+      {"leading space", {" 12", "10"}, "", 2},
+      {"lone minus", {"-", "10"}, "", 2},
+      {"hex is not decimal", {"0x10", "10"}, "", 2},
+      {"overflow", {"9223372036854775808", "10"}, "", 2},
+      {"underflow", {"-9223372036854775809", "10"}, "", 2},
+      {"huge", {std::string(400, '9'), "10"}, "", 2},
+      {"base 1", {"5", "1"}, "", 2},
+      {"base 0", {"5", "0"}, "", 2},
+      {"negative base", {"5", "-5"}, "", 2},
+      {"base 37", {"5", "37"}, "", 2},
+      {"base not a number", {"5", "ten"}, "", 2},
+      {"empty base", {"5", ""}, "", 2},
+      {"base overflow", {"5", "99999999999999999999"}, "", 2},
+  };
+  for (const Case& t : cases) check(t);
+}
+
+TEST(ToBase, AFullOutputDeviceIsAnError) {
+  auto r = run("/bin/sh", {"-c", "exec \"$0\" 255 16 >/dev/full", TO_BASE_PATH});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "to_base: cannot write standard output: No space left on device\n");
+}
+
+}  // namespace
