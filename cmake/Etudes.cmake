@@ -92,16 +92,20 @@ function(etudes_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE etudes_test_support ${A_LINK} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  set(labels ${A_LABELS})
   foreach(p IN LISTS A_PROGRAMS)
     string(TOUPPER ${p} up)
     target_compile_definitions(${name} PRIVATE ${up}_PATH="$<TARGET_FILE:${p}>")
     add_dependencies(${name} ${p})
-    list(APPEND labels programs)
   endforeach()
-  list(REMOVE_DUPLICATES labels)
+  # One label, since the discovered tests' properties cannot carry a list:
+  # "maze", or "maze-programs" for tests that run programs. ctest -L takes a
+  # regular expression, so both -L maze and -L programs select the latter.
+  string(JOIN "-" label ${A_LABELS})
+  if(A_PROGRAMS)
+    string(JOIN "-" label ${label} programs)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS "${label}")
 endfunction()
 
 # etudes_bench(NAME SOURCES src... [LINK lib...]): a Google Benchmark program.
