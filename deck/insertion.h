@@ -42,19 +42,28 @@ class Insertion {
       temp.size = upper.size + 1;
       for (int q = upper.size; q > p; --q) temp.cards[q] = upper.cards[q - 1];
       temp.cards[p] = card;
-      run(temp, j - 1, p);
+      next(temp, j - 1, p);
       // ... then move it one place to the front at a time: the card it
       // passes goes back to its old index + 1.
       for (int i = p - 1; i >= 0; --i) {
         temp.cards[i + 1] = upper.cards[i];
         temp.cards[i] = card;
-        run(temp, j - 1, i);
+        next(temp, j - 1, i);
       }
     }
     actions_.call_ended();
   }
 
  private:
+  // The deck with the last card inserted is finished: hand it on without
+  // another call (the output's hot path).
+  void next(const Deck& deck, int j, int p) const {
+    if (j == 0)
+      actions_.finished(deck);
+    else
+      run(deck, j, p);
+  }
+
   const char* giving_;
   Actions& actions_;
 };
