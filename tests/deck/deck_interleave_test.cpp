@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "capture_stdout.h"
+#include "deck_records.h"
 
 static_assert(DECK_CAPACITY == 13);
 
 namespace {
 
-CardDeck make_deck(const std::string& cards) {
-  CardDeck deck;
-  std::memset(deck.cards, '?', sizeof deck.cards);
-  std::memcpy(deck.cards, cards.data(), cards.size());
-  deck.size = static_cast<int>(cards.size());
-  return deck;
-}
+using deck_test::make_deck;
 
 TEST(Interleave13, CounterDigitsFollowEachInsertingCall) {
   struct Case {

@@ -6,40 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "alloc_fail.h"
+#include "deck_records.h"
 #include "deck_reference.h"
 
-namespace {
+using deck_test::cards_of;
+using deck_test::Lines;
+using deck_test::make_deck;
+using deck_test::printed_by;
 
-using Lines = std::vector<std::string>;
-
-Lines printed;  // every deck printDeck received, in order
-
-CardDeck make_deck(const std::string& cards) {
-  CardDeck deck;
-  std::memset(deck.cards, '?', sizeof deck.cards);
-  std::memcpy(deck.cards, cards.data(), cards.size());
-  deck.size = static_cast<int>(cards.size());
-  return deck;
-}
-
-std::string cards_of(const CardDeck& deck) { return std::string(deck.cards, static_cast<std::size_t>(deck.size)); }
-
-template <class F>
-Lines printed_by(F f) {
-  printed.clear();
-  f();
-  return printed;
-}
-
-}  // namespace
-
-extern "C" void printDeck(CardDeck deck) { printed.push_back(cards_of(deck)); }
+extern "C" void printDeck(CardDeck deck) { deck_test::printed.push_back(cards_of(deck)); }
 
 namespace {
 
@@ -148,25 +128,7 @@ TEST(Shuffle, PrintsTwoToTheNMinusTwoLinesInTheReferenceOrder) {
 // Failing each of the shuffle's allocations in turn: nothing is printed,
 // errno says ENOMEM, and no block is left behind.
 TEST(Shuffle, HeapFailurePrintsNothingAndLeaksNothing) {
-  alloc_fail_off();
-  printed_by([] { shuffle(make_deck("A234")); });
-  const long allocations = alloc_count();
-  ASSERT_GT(allocations, 0);
-  for (long n = 1; n <= allocations; ++n) {
-    SCOPED_TRACE("failing allocation " + std::to_string(n));
-    const long live = alloc_live_blocks();
-    alloc_fail_nth(n);
-    errno = 0;
-    const Lines lines = printed_by([] { shuffle(make_deck("A234")); });
-    EXPECT_FALSE(alloc_fail_pending());
-    alloc_fail_off();
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(errno, ENOMEM);
-    EXPECT_EQ(alloc_live_blocks(), live);
-  }
-  errno = 0;
-  EXPECT_EQ(printed_by([] { shuffle(make_deck("A234")); }).size(), 14u);
-  EXPECT_EQ(errno, 0);
+  deck_test::expect_heap_failure_prints_nothing([] { shuffle(make_deck("A234")); });
 }
 
 }  // namespace

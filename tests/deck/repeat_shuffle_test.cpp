@@ -7,43 +7,21 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "alloc_fail.h"
+#include "deck_records.h"
 #include "deck_reference.h"
 
 static_assert(DECK_CAPACITY == 8);
 
-namespace {
+using deck_test::cards_of;
+using deck_test::Lines;
+using deck_test::make_deck;
+using deck_test::printed_by;
 
-using Lines = std::vector<std::string>;
-
-Lines printed;
-
-CardDeck make_deck(const std::string& cards) {
-  CardDeck deck;
-  std::memset(deck.cards, '?', sizeof deck.cards);
-  std::memcpy(deck.cards, cards.data(), cards.size());
-  deck.size = static_cast<int>(cards.size());
-  return deck;
-}
-
-std::string cards_of(const CardDeck& deck) {
-  return std::string(deck.cards, static_cast<std::size_t>(deck.size < 0 ? 0 : deck.size));
-}
-
-template <class F>
-Lines printed_by(F f) {
-  printed.clear();
-  f();
-  return printed;
-}
-
-}  // namespace
-
-extern "C" void printDeck(CardDeck deck) { printed.push_back(cards_of(deck)); }
+extern "C" void printDeck(CardDeck deck) { deck_test::printed.push_back(cards_of(deck)); }
 
 namespace {
 
@@ -162,25 +140,7 @@ TEST(RepeatShuffle, HeapFailurePrintsNothingAndLeaksNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    alloc_fail_off();
-    const std::size_t full = printed_by(c.run).size();
-    const long allocations = alloc_count();
-    ASSERT_GT(allocations, 0);
-    for (long n = 1; n <= allocations; ++n) {
-      SCOPED_TRACE("failing allocation " + std::to_string(n));
-      const long live = alloc_live_blocks();
-      alloc_fail_nth(n);
-      errno = 0;
-      const Lines lines = printed_by(c.run);
-      EXPECT_FALSE(alloc_fail_pending());
-      alloc_fail_off();
-      EXPECT_TRUE(lines.empty());
-      EXPECT_EQ(errno, ENOMEM);
-      EXPECT_EQ(alloc_live_blocks(), live);
-    }
-    errno = 0;
-    EXPECT_EQ(printed_by(c.run).size(), full);
-    EXPECT_EQ(errno, 0);
+    deck_test::expect_heap_failure_prints_nothing(c.run);
   }
 }
 
