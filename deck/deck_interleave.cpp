@@ -1,0 +1,39 @@
+// Interleavings of two 13-card records, printed with the counter digit that
+// this generation writes at the end of every call that inserts a card.
+#include "deck_interleave.h"
+
+#include <cstdio>
+
+#include "insertion.h"
+
+namespace {
+
+static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
+
+struct PrintWithCounter {
+  void finished(const CardDeck& deck) const { printDeck(deck); }
+  // Each call counts itself once and writes the count: always "1".
+  void call_ended() const {
+    int a = 0;
+    ++a;
+    std::printf("%d", a);
+  }
+};
+
+using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintWithCounter>;
+
+}  // namespace
+
+extern "C" {
+
+void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
+  const PrintWithCounter print;
+  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+}
+
+void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {
+  const PrintWithCounter print;
+  Insertion(lowerdeck.cards, print).run(upperdeck, j, p);
+}
+
+}  // extern "C"

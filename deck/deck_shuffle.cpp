@@ -1,0 +1,66 @@
+// One riffle shuffle of a 20-card deck: every cut, and every interleaving of
+// the two parts of each cut, printed through the linking program's printDeck.
+#include "deck_shuffle.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "insertion.h"
+
+namespace {
+
+static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
+
+// Every finished deck is printed; nothing happens at the end of a call.
+struct PrintEach {
+  void finished(const CardDeck& deck) const { printDeck(deck); }
+  void call_ended() const {}
+};
+
+using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintEach>;
+
+struct FreeDeleter {
+  void operator()(CardDeck* block) const { std::free(block); }
+};
+using CutArray = std::unique_ptr<CardDeck[], FreeDeleter>;
+
+CutArray allocate_cut_array() {
+  return CutArray(static_cast<CardDeck*>(std::malloc(DECK_CAPACITY * sizeof(CardDeck))));
+}
+
+}  // namespace
+
+extern "C" {
+
+void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
+  deck_internal::divide_deck(origdeck, upperdeck, lowerdeck);
+}
+
+void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
+  const PrintEach print;
+  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+}
+
+void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {
+  const PrintEach print;
+  Insertion(lowerdeck.cards, print).run(upperdeck, j, p);
+}
+
+void shuffle(CardDeck origdeck) {
+  if (origdeck.size < 2) return;  // no cut, nothing to print
+  CutArray upper = allocate_cut_array();
+  CutArray lower = upper ? allocate_cut_array() : nullptr;
+  if (!lower) {
+    errno = ENOMEM;
+    return;
+  }
+  divideDeck(origdeck, upper.get(), lower.get());
+  // From the cut with the largest upper part down to a single card on top.
+  for (int numpairs = origdeck.size - 1; numpairs > 0;) {
+    --numpairs;
+    interleave(upper[numpairs], lower[numpairs]);
+  }
+}
+
+}  // extern "C"
