@@ -3,10 +3,10 @@
 // the right with a passage carved through the seam (columns, which prints
 // the carving's column and row), and writes the result to OUT.
 //
-// OUT is written only after reading and expanding succeeded, and never in
-// place: the maze goes to a temporary file next to OUT, which is renamed to
-// OUT once it is complete. A failure at any step leaves no OUT behind (an
-// OUT that existed before keeps its old content).
+// OUT is written only after reading and expanding succeeded, and a regular
+// file is never written in place: the maze goes to a temporary file next to
+// OUT, which is renamed to OUT once it is complete. A failure at any step
+// leaves no new OUT behind (an OUT that existed before keeps its content).
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -29,7 +29,9 @@ int fail(const char* what, const char* path, int error) {
 // A temporary file in OUT's folder, removed on destruction unless kept.
 class TempFile {
  public:
-  explicit TempFile(const std::string& out) : path_(out + ".XXXXXX") {
+  // With use == false no file is made and made() is still true.
+  TempFile(const std::string& out, bool use) : path_(use ? out + ".XXXXXX" : std::string()) {
+    if (!use) return;
     int fd = mkstemp(path_.data());
     if (fd < 0) {
       error_ = errno;
@@ -48,7 +50,8 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  bool made() const { return !path_.empty(); }
+  bool made() const { return error_ == 0; }
+  bool used() const { return !path_.empty(); }
   int error() const { return error_; }
   const char* path() const { return path_.c_str(); }
   void keep() { path_.clear(); }
@@ -77,20 +80,20 @@ int main(int argc, char** argv) {
     return fail("cannot open", in_path, EISDIR);
   }
 
-  // Make sure OUT can be written before anything is read or printed.
+  // Make sure OUT can be written before anything is read or printed. A
+  // regular file is replaced whole; anything else that exists (a device,
+  // a pipe) is written directly.
   struct stat out_info;
+  bool replace = true;
   if (stat(out_path, &out_info) == 0) {
-    if (S_ISDIR(out_info.st_mode)) {
-      fclose(in);
-      return fail("cannot write", out_path, EISDIR);
-    }
-    if (access(out_path, W_OK) != 0) {
-      int error = errno;
+    int error = S_ISDIR(out_info.st_mode) ? EISDIR : access(out_path, W_OK) != 0 ? errno : 0;
+    if (error != 0) {
       fclose(in);
       return fail("cannot write", out_path, error);
     }
+    replace = S_ISREG(out_info.st_mode);
   }
-  TempFile temp(out_path);
+  TempFile temp(out_path, replace);
   if (!temp.made()) {
     fclose(in);
     return fail("cannot write", out_path, temp.error());
@@ -119,11 +122,13 @@ int main(int argc, char** argv) {
     return fail("cannot write", "standard output", errno);
   }
 
-  const int written = Write_maze_to_2Dfile(temp.path(), result);
+  const int written = Write_maze_to_2Dfile(temp.used() ? temp.path() : out_path, result);
   const int write_error = errno;
   Deallocate_maze_space(result);
   if (written < 0) return fail("cannot write", out_path, write_error);
-  if (rename(temp.path(), out_path) != 0) return fail("cannot write", out_path, errno);
-  temp.keep();
+  if (temp.used()) {
+    if (rename(temp.path(), out_path) != 0) return fail("cannot write", out_path, errno);
+    temp.keep();
+  }
   return 0;
 }
