@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
     return fail("cannot open", in_path, EISDIR);
   }
 
+  // A larger stream buffer: the reader passes over the whole file twice.
+  static char buffer[1 << 20];
+  setvbuf(in, buffer, _IOFBF, sizeof buffer);
+
   // Make sure OUT can be written before anything is read or printed. A
   // regular file is replaced whole; anything else that exists (a device,
   // a pipe) is written directly.

@@ -4,6 +4,7 @@
 
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "stream_lock.h"
 
@@ -13,6 +14,11 @@ using etudes_maze::clamp_to_int;
 using etudes_maze::StreamLock;
 
 namespace {
+
+// The one-line file is written through a stream buffer of this fixed size
+// (when it can be had), which cuts the number of write calls a hundredfold
+// for a big maze; the stream's own buffer is the fallback.
+constexpr size_t write_buffer_size = size_t{1} << 20;
 
 // Moves the stream to its first byte; also clears the end-of-file state.
 bool rewind_stream(FILE* fptr) { return fseek(fptr, 0L, SEEK_SET) == 0; }
@@ -87,6 +93,8 @@ extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
   StreamLock lock(fptr);
   bool rewound = rewind_stream(fptr);
   if (out == nullptr) return -1;
+  char* buffer = static_cast<char*>(malloc(write_buffer_size));
+  if (buffer != nullptr) setvbuf(out, buffer, _IOFBF, write_buffer_size);
   bool ok = rewound;
   long written = 0;
   if (ok) {
@@ -103,6 +111,7 @@ extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
     if (ferror(fptr)) ok = false;
   }
   if (fclose(out) != 0) ok = false;
+  free(buffer);
   if (!ok) {
     rewind_stream(fptr);
     return -1;

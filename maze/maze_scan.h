@@ -9,9 +9,11 @@
  * that rewinds seeks to offset 0, which also clears the end-of-file state.
  *
  * Input that breaks the format is not rejected: a last line without its
- * newline still counts as a line, every scan that waits for a newline stops
- * at the end of the file, and counts that would exceed INT_MAX stop at
- * INT_MAX. */
+ * newline still counts as a line, an empty line is a line of 0 cells, every
+ * scan that waits for a newline stops at the end of the file, and counts
+ * that would exceed INT_MAX stop at INT_MAX. A stream that cannot be
+ * rewound gives 0 (-1 from Represent_maze_in_one_line, byte 255 from
+ * Get_location_type). */
 #ifndef ETUDES_MAZE_SCAN_H
 #define ETUDES_MAZE_SCAN_H
 
@@ -43,10 +45,11 @@ int Count_path_locations(FILE *fptr);
 char Get_location_type(FILE *fptr, int row, int col);
 
 /* Rewinds fptr and writes every byte of it except the newlines, in order, to
- * the file `filename` (created or emptied). Returns the number of bytes
- * written and leaves fptr at its end. Returns -1, with fptr rewound, when
- * the output file cannot be opened (nothing is written), or when writing or
- * closing it fails (what was written stays). */
+ * the file `filename` (created or emptied, opened "w+"). Returns the number
+ * of bytes written and leaves fptr at its end. Returns -1, with fptr
+ * rewound, when the output file cannot be opened (nothing is written), or
+ * when reading fptr, writing or closing the output fails (what was written
+ * stays). Uses a 1 MiB heap block as the output's buffer when it can. */
 int Represent_maze_in_one_line(const char *filename, FILE *fptr);
 
 #ifdef __cplusplus
