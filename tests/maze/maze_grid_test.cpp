@@ -234,6 +234,8 @@ TEST(MazeGrid, ExpandsTheDocumentedExamples) {
       // Fewer than three rows: only the seam cell.
       {{"XXX", "XXX"}, "col = 2\nrow = 1\n", {"XXXXX", "XX XX"}},
       {{"XXX"}, "col = 2\nrow = 0\n", {"XX XX"}},
+      // The seam cell becomes a path whatever it held (found by fuzzing).
+      {{"XX\r", "XX\r"}, "col = 2\nrow = 1\n", {"XX\rXX", "XX XX"}},
       {{"X", "X", "X"}, "col = 0\nrow = 1\n", {"X", " ", "X"}},
   };
   for (const Case& c : cases) {

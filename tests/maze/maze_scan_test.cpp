@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "process.h"
 
 namespace {
@@ -163,6 +164,17 @@ TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
     EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()), static_cast<int>(m.one_line().size()));
     EXPECT_EQ(read_file(s.out("one")), m.one_line());
   }
+}
+
+TEST(MazeScan, OneLineFileIsWrittenWholeWithoutItsBigBuffer) {
+  Stream s(example);
+  long live = alloc_live_blocks();
+  alloc_fail_from(1);  // every allocation of ours fails
+  int written = Represent_maze_in_one_line(s.out("one").c_str(), s.get());
+  alloc_fail_off();
+  EXPECT_EQ(written, 15);
+  EXPECT_EQ(read_file(s.out("one")), "XX XXX   XXXXXX");
+  EXPECT_EQ(alloc_live_blocks(), live);
 }
 
 }  // namespace
