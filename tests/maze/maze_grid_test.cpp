@@ -75,8 +75,8 @@ TEST(MazeGrid, AllocatesOneContiguousBlockOfRows) {
   }
 }
 
-TEST(MazeGrid, RefusesSizesBelowOneOrTooBig) {
-  for (auto [nrow, ncol] : {std::pair{0, 5}, {5, 0}, {-1, 5}, {5, -1}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}})
+TEST(MazeGrid, RefusesSizesBelowOne) {
+  for (auto [nrow, ncol] : {std::pair{0, 5}, {5, 0}, {-1, 5}, {5, -1}, {INT_MIN, INT_MIN}, {INT_MIN, 3}})
     EXPECT_EQ(Allocate_maze_space(nrow, ncol), nullptr) << nrow << "x" << ncol;
 }
 

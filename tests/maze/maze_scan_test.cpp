@@ -168,9 +168,10 @@ TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
 
 TEST(MazeScan, OneLineFileIsWrittenWholeWithoutItsBigBuffer) {
   Stream s(example);
+  const std::string one = s.out("one");
   long live = alloc_live_blocks();
   alloc_fail_from(1);  // every allocation of ours fails
-  int written = Represent_maze_in_one_line(s.out("one").c_str(), s.get());
+  int written = Represent_maze_in_one_line(one.c_str(), s.get());
   alloc_fail_off();
   EXPECT_EQ(written, 15);
   EXPECT_EQ(read_file(s.out("one")), "XX XXX   XXXXXX");
