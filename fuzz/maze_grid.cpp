@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "maze_grid.h"
@@ -67,8 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(first == 0);  // only an empty first line is refused at these sizes
     return 0;
   }
+  // The model: one row per line (a last line without its newline too),
+  // each cut or padded with walls to the first line's width.
   check(static_cast<size_t>(maze->ncol) == first);
-  check(memcmp(maze->maze_array[0], bytes, first) == 0);
+  {
+    int i = 0;
+    size_t start = 0;
+    while (start < size) {
+      const void* nl = memchr(bytes + start, '\n', size - start);
+      size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - bytes) : size;
+      check(i < maze->nrow);
+      std::string row(bytes + start, std::min(end - start, first));
+      row.resize(first, 'X');
+      check(memcmp(maze->maze_array[i], row.data(), first) == 0);
+      ++i;
+      start = end + 1;
+    }
+    check(i == maze->nrow);
+  }
 
   const int written = Write_maze_to_2Dfile(out_path.c_str(), maze);
   check(written == static_cast<long>(maze->nrow) * (maze->ncol + 1));

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "stream_lock.h"
 
@@ -64,6 +65,40 @@ bool measure(FILE* fptr, Shape& shape) {
   return !ferror(fptr);
 }
 
+// Width of the first line, read from the start of the stream.
+long first_line_width(FILE* fptr) {
+  long cols = 0;
+  int c;
+  while ((c = getc_unlocked(fptr)) != EOF && c != '\n') ++cols;
+  return cols;
+}
+
+// The number of rows a well-formed file of this width would have, judged
+// by the size of the file behind the stream; 0 when that cannot be told.
+long rows_if_well_formed(FILE* fptr, long width) {
+  struct stat info;
+  int fd = fileno(fptr);
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (info.st_size % (width + 1) != 0) return 0;
+  return info.st_size / (width + 1);
+}
+
+// Fills the grid from a stream that holds exactly nrow lines of exactly
+// ncol cells each; false at the first byte that says otherwise.
+bool read_well_formed(FILE* fptr, const Maze* maze) {
+  for (int i = 0; i < maze->nrow; ++i) {
+    char* cell = maze->maze_array[i];
+    char* end = cell + maze->ncol;
+    for (; cell != end; ++cell) {
+      int c = getc_unlocked(fptr);
+      if (c == '\n' || c == EOF) return false;
+      *cell = static_cast<char>(c);
+    }
+    if (getc_unlocked(fptr) != '\n') return false;
+  }
+  return getc_unlocked(fptr) == EOF;
+}
+
 // Reads one line into `row`: at most `ncol` cells are kept, the rest of a
 // longer line is dropped and a shorter line is padded with walls. Returns
 // false when the stream ended before any byte of the line.
@@ -78,6 +113,20 @@ bool read_row(FILE* fptr, char* row, int ncol) {
   while ((c = getc_unlocked(fptr)) != EOF && c != '\n') {
   }
   return true;
+}
+
+// Copies n bytes of `from` to `to` in reverse order, eight at a time
+// where it can: a row's mirror half is its left half reversed.
+void reverse_copy(char* to, const char* from, size_t n) {
+  while (n >= 8) {
+    uint64_t word;
+    memcpy(&word, from + n - 8, 8);
+    word = __builtin_bswap64(word);
+    memcpy(to, &word, 8);
+    to += 8;
+    n -= 8;
+  }
+  while (n > 0) *to++ = from[--n];
 }
 
 // A carving walk from the seam cell (b, a) in direction step (+1 or -1): it
@@ -129,6 +178,22 @@ extern "C" void Deallocate_maze_space(Maze* maze) {
 
 extern "C" Maze* Read_maze_from_2Dfile(FILE* fptr) {
   StreamLock lock(fptr);
+  // A file whose size fits its first line's width is most likely well
+  // formed: read it in one pass, checking every line on the way, instead
+  // of counting its lines first. Anything else, or a file that fails the
+  // check, is measured and read in full by the general path below.
+  if (!rewind_stream(fptr)) return nullptr;
+  const long width = first_line_width(fptr);
+  if (width < 1 || ferror(fptr)) return nullptr;
+  const long guess = width <= INT_MAX ? rows_if_well_formed(fptr, width) : 0;
+  if (guess > 0 && guess <= INT_MAX) {
+    Maze* maze = Allocate_maze_space(static_cast<int>(guess), static_cast<int>(width));
+    if (maze == nullptr) return nullptr;
+    if (rewind_stream(fptr) && read_well_formed(fptr, maze)) return maze;
+    Deallocate_maze_space(maze);
+    if (ferror(fptr)) return nullptr;
+  }
+
   Shape shape;
   if (!measure(fptr, shape)) return nullptr;
   if (shape.rows < 1 || shape.cols < 1 || shape.rows > INT_MAX || shape.cols > INT_MAX) return nullptr;
@@ -195,8 +260,7 @@ extern "C" Maze* Expand_maze_column(const Maze* maze) {
     char* to = grid->maze_array[i];
     memcpy(to, from, static_cast<size_t>(half));
     // The mirror: column half - 1 + k holds source column half - 1 - k.
-    char* mirror = to + half - 1;
-    for (int k = 1; k < half; ++k) mirror[k] = from[half - 1 - k];
+    reverse_copy(to + half, from, static_cast<size_t>(half - 1));
   }
 
   const int a = grid->ncol / 2;  // the seam column, half - 1
