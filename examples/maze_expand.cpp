@@ -97,7 +97,15 @@ int main(int argc, char** argv) {
     }
     replace = S_ISREG(out_info.st_mode);
   }
-  TempFile temp(out_path, replace);
+  // A symbolic link is followed: the file it names is the one replaced.
+  std::string target = out_path;
+  if (replace) {
+    if (char* real = realpath(out_path, nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  TempFile temp(target, replace);
   if (!temp.made()) {
     fclose(in);
     return fail("cannot write", out_path, temp.error());
@@ -131,7 +139,7 @@ int main(int argc, char** argv) {
   Deallocate_maze_space(result);
   if (written < 0) return fail("cannot write", out_path, write_error);
   if (temp.used()) {
-    if (rename(temp.path(), out_path) != 0) return fail("cannot write", out_path, errno);
+    if (rename(temp.path(), target.c_str()) != 0) return fail("cannot write", out_path, errno);
     temp.keep();
   }
   return 0;

@@ -62,6 +62,18 @@ TEST(MazeExpand, ReplacesAnExistingFileWhole) {
   EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/expand_rows_example.maze"));
 }
 
+TEST(MazeExpand, FollowsASymbolicLinkNamedOut) {
+  TempDir dir;
+  write_file(dir.file("real"), "old\n");
+  ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
+  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("link")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir.file("real")), read_file(golden + "/expand_rows_example.maze"));
+  struct stat info;
+  ASSERT_EQ(lstat(dir.file("link").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 TEST(MazeExpand, BadInput) {
   TempDir dir;
   write_file(dir.file("empty"), "");
