@@ -322,6 +322,12 @@ TEST(MazeGrid, FailingEachAllocationGivesNullAndLeaksNothing) {
   FILE* f = fopen(dir.file("in").c_str(), "r");
   fail_each_allocation("Allocate_maze_space", [] { return Allocate_maze_space(3, 5); }, 3);
   fail_each_allocation("Read_maze_from_2Dfile", [&] { return Read_maze_from_2Dfile(f); }, 3);
+  // A file whose size fits its width but whose lines do not: the one-pass
+  // read gives up and the general path allocates a second grid.
+  write_file(dir.file("odd"), "XXX\nX\nXXXXX\n");
+  FILE* odd = fopen(dir.file("odd").c_str(), "r");
+  fail_each_allocation("Read_maze_from_2Dfile, malformed", [&] { return Read_maze_from_2Dfile(odd); }, 6);
+  fclose(odd);
   fail_each_allocation("Expand_maze_row", [&] { return Expand_maze_row(src.get()); }, 3);
   fail_each_allocation("Expand_maze_column", [&] { return Expand_maze_column(src.get()); }, 3);
   fclose(f);
