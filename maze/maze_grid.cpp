@@ -15,16 +15,14 @@
 static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
 
 using etudes_maze::clamp_to_int;
+using etudes_maze::rewind_stream;
 using etudes_maze::StreamLock;
+using etudes_maze::write_buffer_size;
 
 namespace {
 
 constexpr char wall = 'X';
 constexpr char path = ' ';
-
-// A big grid is written through a stream buffer of this size, which cuts
-// the number of write calls; smaller ones use the stream's own buffer.
-constexpr size_t write_buffer_size = size_t{1} << 20;
 
 // Asks the kernel to back the 2 MiB-aligned interior of a big cell block
 // with huge pages: a grid is touched once from end to end, and a fault per
@@ -35,8 +33,6 @@ void advise_huge_pages(char* block, size_t size) {
   uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(huge - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
-
-bool rewind_stream(FILE* fptr) { return fseek(fptr, 0L, SEEK_SET) == 0; }
 
 // The shape of a maze text file as the reader takes it: as many rows as
 // lines (a last line without its newline included), as many columns as the

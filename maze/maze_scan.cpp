@@ -11,19 +11,9 @@
 static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
 
 using etudes_maze::clamp_to_int;
+using etudes_maze::rewind_stream;
 using etudes_maze::StreamLock;
-
-namespace {
-
-// The one-line file is written through a stream buffer of this fixed size
-// (when it can be had), which cuts the number of write calls a hundredfold
-// for a big maze; the stream's own buffer is the fallback.
-constexpr size_t write_buffer_size = size_t{1} << 20;
-
-// Moves the stream to its first byte; also clears the end-of-file state.
-bool rewind_stream(FILE* fptr) { return fseek(fptr, 0L, SEEK_SET) == 0; }
-
-}  // namespace
+using etudes_maze::write_buffer_size;
 
 extern "C" void Find_maze_dimensions(FILE* fptr, int* nrow, int* ncol) {
   *ncol = 0;
@@ -93,6 +83,7 @@ extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
   StreamLock lock(fptr);
   bool rewound = rewind_stream(fptr);
   if (out == nullptr) return -1;
+  // The one-line file goes through a big buffer when one can be had.
   char* buffer = static_cast<char*>(malloc(write_buffer_size));
   if (buffer != nullptr) setvbuf(out, buffer, _IOFBF, write_buffer_size);
   bool ok = rewound;

@@ -1,8 +1,10 @@
-// Holds a stream's lock for one operation, so that the byte loops can use
-// the unlocked stdio functions. Internal to the maze subsystem.
+// Stream helpers shared by maze_scan and maze_grid: the stream lock held
+// for one operation, so that the byte loops can use the unlocked stdio
+// functions, and the rewind. Internal to the maze subsystem.
 #ifndef ETUDES_MAZE_STREAM_LOCK_H
 #define ETUDES_MAZE_STREAM_LOCK_H
 
+#include <stddef.h>
 #include <stdio.h>
 
 namespace etudes_maze {
@@ -17,6 +19,14 @@ class StreamLock {
  private:
   FILE* stream_;
 };
+
+// Moves the stream to its first byte with an absolute seek, which also
+// clears its end-of-file state; false when the stream cannot seek.
+inline bool rewind_stream(FILE* fptr) { return fseek(fptr, 0L, SEEK_SET) == 0; }
+
+// Size of the stream buffer that big outputs are written through: fewer,
+// bigger write calls than with the stream's own 4 KiB buffer.
+constexpr size_t write_buffer_size = size_t{1} << 20;
 
 // Counts are kept in 64 bits and reported as int: a count that does not fit
 // stops at INT_MAX instead of overflowing.
