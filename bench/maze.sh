@@ -1,0 +1,53 @@
+#!/bin/sh
+# Maze benchmarks: sh bench/maze.sh BUILD_DIR WORK_DIR
+# BUILD_DIR: a release build configured with -DETUDES_BENCH=ON.
+# WORK_DIR: an empty scratch folder; the generated mazes (up to 200 MB each)
+# are written there and removed when their size is done.
+#
+# For a 10,000 x 10,000 maze, and for half and double its cell count to show
+# how the cost grows, it compares
+#   maze_query                      with the coreutils doing the same work,
+#   reading + writing with maze_grid with cp of the maze file,
+#   Expand_maze_column + writing    with cp of a file of the result's size.
+set -eu
+BUILD_DIR=$(cd "$1" && pwd)
+WORK_DIR=$(cd "$2" && pwd)
+. "$(dirname "$0")/lib.sh"
+
+query=$BUILD_DIR/maze/maze_query
+generate=$BUILD_DIR/maze/maze_generate
+driver=$BUILD_DIR/maze/maze_grid_driver
+for program in "$query" "$generate" "$driver"; do
+  [ -x "$program" ] || { echo "missing $program: build with -DETUDES_BENCH=ON" >&2; exit 1; }
+done
+
+# bench_size SIDE_ROWS SIDE_COLS ROUNDS
+bench_size() {
+  rows=$1 cols=$2
+  ROUNDS=$3
+  label="${rows}x${cols}"
+  maze=$WORK_DIR/maze_$label.txt
+  "$generate" "$rows" "$cols" 2026 >"$maze"
+
+  compare "maze_query $label" "wc -l; tr -cd ' ' | wc -c; tr -d '\\n' > out" 0.5 \
+    "'$query' '$maze' '$WORK_DIR/one_line' 5000 5000 >/dev/null" \
+    "wc -l <'$maze' >/dev/null; tr -cd ' ' <'$maze' | wc -c >/dev/null; tr -d '\\n' <'$maze' >'$WORK_DIR/one_line_tr'"
+  rm -f "$WORK_DIR/one_line" "$WORK_DIR/one_line_tr"
+
+  compare "maze_grid read + write $label" "cp of the maze file" 3 \
+    "'$driver' copy '$maze' '$WORK_DIR/copy' >/dev/null" \
+    "cp '$maze' '$WORK_DIR/copy_cp'"
+  cmp -s "$maze" "$WORK_DIR/copy" || { echo "maze_grid copy differs from the maze" >&2; exit 1; }
+  rm -f "$WORK_DIR/copy" "$WORK_DIR/copy_cp"
+
+  "$driver" columns "$maze" "$WORK_DIR/wide_ref" >/dev/null
+  compare "Expand_maze_column + write $label" "cp of a file of the result's size" 4 \
+    "'$driver' columns '$maze' '$WORK_DIR/wide' >/dev/null" \
+    "cp '$WORK_DIR/wide_ref' '$WORK_DIR/wide_cp'"
+  rm -f "$WORK_DIR/wide" "$WORK_DIR/wide_ref" "$WORK_DIR/wide_cp" "$maze"
+}
+
+bench_size 10000 10000 "${ROUNDS:-7}"
+# Scaling: half and double the cell count, fewer rounds.
+bench_size 7071 7071 3
+bench_size 14142 14142 3

@@ -1,0 +1,146 @@
+// maze_expand rows|columns IN OUT
+// Reads the maze text file IN into a grid, doubles it downwards (rows) or to
+// the right with a passage carved through the seam (columns, which prints
+// the carving's column and row), and writes the result to OUT.
+//
+// OUT is written only after reading and expanding succeeded, and a regular
+// file is never written in place: the maze goes to a temporary file next to
+// OUT, which is renamed to OUT once it is complete. A failure at any step
+// leaves no new OUT behind (an OUT that existed before keeps its content).
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "maze_grid.h"
+
+namespace {
+
+constexpr const char* usage = "usage: maze_expand rows|columns IN OUT\n";
+
+int fail(const char* what, const char* path, int error) {
+  fprintf(stderr, "maze_expand: %s '%s': %s\n", what, path, strerror(error));
+  return 1;
+}
+
+// A temporary file in OUT's folder, removed on destruction unless kept.
+class TempFile {
+ public:
+  // With use == false no file is made and made() is still true.
+  TempFile(const std::string& out, bool use) : path_(use ? out + ".XXXXXX" : std::string()) {
+    if (!use) return;
+    int fd = mkstemp(path_.data());
+    if (fd < 0) {
+      error_ = errno;
+      path_.clear();
+      return;
+    }
+    // Give the file the mode fopen(OUT, "w") would have given it.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+  }
+  ~TempFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool made() const { return error_ == 0; }
+  bool used() const { return !path_.empty(); }
+  int error() const { return error_; }
+  const char* path() const { return path_.c_str(); }
+  void keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (strcmp(argv[1], "rows") != 0 && strcmp(argv[1], "columns") != 0)) {
+    fputs(usage, stderr);
+    return 2;
+  }
+  const bool rows = strcmp(argv[1], "rows") == 0;
+  const char* in_path = argv[2];
+  const char* out_path = argv[3];
+
+  FILE* in = fopen(in_path, "r");
+  if (in == nullptr) return fail("cannot open", in_path, errno);
+  struct stat info;
+  if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) {
+    fclose(in);
+    return fail("cannot open", in_path, EISDIR);
+  }
+
+  // A larger stream buffer: the reader passes over the whole file twice.
+  static char buffer[1 << 20];
+  setvbuf(in, buffer, _IOFBF, sizeof buffer);
+
+  // Make sure OUT can be written before anything is read or printed. A
+  // regular file is replaced whole; anything else that exists (a device,
+  // a pipe) is written directly.
+  struct stat out_info;
+  bool replace = true;
+  if (stat(out_path, &out_info) == 0) {
+    int error = S_ISDIR(out_info.st_mode) ? EISDIR : access(out_path, W_OK) != 0 ? errno : 0;
+    if (error != 0) {
+      fclose(in);
+      return fail("cannot write", out_path, error);
+    }
+    replace = S_ISREG(out_info.st_mode);
+  }
+  // A symbolic link is followed: the file it names is the one replaced.
+  std::string target = out_path;
+  if (replace) {
+    if (char* real = realpath(out_path, nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  TempFile temp(target, replace);
+  if (!temp.made()) {
+    fclose(in);
+    return fail("cannot write", out_path, temp.error());
+  }
+
+  Maze* source = Read_maze_from_2Dfile(in);
+  const bool read_failed = ferror(in) != 0;
+  fclose(in);
+  if (source == nullptr) {
+    if (read_failed) {
+      fprintf(stderr, "maze_expand: cannot read '%s'\n", in_path);
+    } else {
+      fprintf(stderr, "maze_expand: cannot load '%s': not a maze (empty first line) or out of memory\n",
+              in_path);
+    }
+    return 1;
+  }
+  Maze* result = rows ? Expand_maze_row(source) : Expand_maze_column(source);
+  Deallocate_maze_space(source);
+  if (result == nullptr) {
+    fputs("maze_expand: out of memory\n", stderr);
+    return 1;
+  }
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    Deallocate_maze_space(result);
+    return fail("cannot write", "standard output", errno);
+  }
+
+  const int written = Write_maze_to_2Dfile(temp.used() ? temp.path() : out_path, result);
+  const int write_error = errno;
+  Deallocate_maze_space(result);
+  if (written < 0) return fail("cannot write", out_path, write_error);
+  if (temp.used()) {
+    if (rename(temp.path(), target.c_str()) != 0) return fail("cannot write", out_path, errno);
+    temp.keep();
+  }
+  return 0;
+}

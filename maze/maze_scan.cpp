@@ -1,0 +1,111 @@
+// Scanning queries on a maze text file: each one a single sequential pass
+// over the caller's stream, one byte at a time through the stream's buffer.
+#include "maze_scan.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "stream_lock.h"
+
+static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
+
+using etudes_maze::clamp_to_int;
+using etudes_maze::rewind_stream;
+using etudes_maze::StreamLock;
+using etudes_maze::write_buffer_size;
+
+extern "C" void Find_maze_dimensions(FILE* fptr, int* nrow, int* ncol) {
+  *ncol = 0;
+  *nrow = 0;
+  StreamLock lock(fptr);
+  long lines = 0;
+  long cells = 0;       // cells of the line being read
+  long last_cells = 0;  // cells of the last line ended by a newline
+  int c;
+  while ((c = getc_unlocked(fptr)) != EOF) {
+    if (c == '\n') {
+      ++lines;
+      last_cells = cells;
+      cells = 0;
+    } else {
+      ++cells;
+    }
+  }
+  if (cells > 0) {  // a last line without its newline still counts
+    ++lines;
+    last_cells = cells;
+  }
+  *nrow = clamp_to_int(lines);
+  *ncol = clamp_to_int(last_cells);
+}
+
+extern "C" int Find_opening_location(FILE* fptr) {
+  StreamLock lock(fptr);
+  if (!rewind_stream(fptr)) return 0;
+  long column = 1;
+  int c;
+  while ((c = getc_unlocked(fptr)) != EOF && c != '\n') {
+    if (c == ' ') return clamp_to_int(column);
+    ++column;
+  }
+  return 0;
+}
+
+extern "C" int Count_path_locations(FILE* fptr) {
+  StreamLock lock(fptr);
+  if (!rewind_stream(fptr)) return 0;
+  long paths = 0;
+  int c;
+  while ((c = getc_unlocked(fptr)) != EOF) paths += (c == ' ');
+  return clamp_to_int(paths);
+}
+
+extern "C" char Get_location_type(FILE* fptr, int row, int col) {
+  constexpr char end_of_file = static_cast<char>(EOF);
+  StreamLock lock(fptr);
+  if (!rewind_stream(fptr)) return end_of_file;
+  long width = 0;
+  int c;
+  while ((c = getc_unlocked(fptr)) != EOF && c != '\n') ++width;
+
+  // (row - 1) * (width + 1) + (col - 1), with every step checked.
+  long offset;
+  if (__builtin_mul_overflow(static_cast<long>(row) - 1, width + 1, &offset) ||
+      __builtin_add_overflow(offset, static_cast<long>(col) - 1, &offset) || offset < 0)
+    return end_of_file;
+  if (fseek(fptr, offset, SEEK_SET) != 0) return end_of_file;
+  return static_cast<char>(getc_unlocked(fptr));
+}
+
+extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
+  FILE* out = fopen(filename, "w+");
+  StreamLock lock(fptr);
+  bool rewound = rewind_stream(fptr);
+  if (out == nullptr) return -1;
+  // The one-line file goes through a big buffer when one can be had.
+  char* buffer = static_cast<char*>(malloc(write_buffer_size));
+  if (buffer != nullptr) setvbuf(out, buffer, _IOFBF, write_buffer_size);
+  bool ok = rewound;
+  long written = 0;
+  if (ok) {
+    StreamLock out_lock(out);
+    int c;
+    while ((c = getc_unlocked(fptr)) != EOF) {
+      if (c == '\n') continue;
+      if (putc_unlocked(c, out) == EOF) {
+        ok = false;
+        break;
+      }
+      ++written;
+    }
+    if (ferror(fptr)) ok = false;
+  }
+  if (fclose(out) != 0) ok = false;
+  free(buffer);
+  if (!ok) {
+    rewind_stream(fptr);
+    return -1;
+  }
+  return clamp_to_int(written);
+}

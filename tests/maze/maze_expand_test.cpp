@@ -1,0 +1,152 @@
+// maze_expand as a process: both expansions of the documented examples
+// against golden files, bad input, and no OUT left behind on failure.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using etudes::test::file_exists;
+using etudes::test::matches_golden;
+using etudes::test::read_file;
+using etudes::test::run;
+using etudes::test::TempDir;
+using etudes::test::write_file;
+
+const std::string golden = std::string(TEST_SOURCE_DIR) + "/golden";
+const std::string mazes = MAZES_DIR;
+const std::string usage = "usage: maze_expand rows|columns IN OUT\n";
+
+// Names in a folder, to see that no temporary file was left behind.
+std::vector<std::string> names_in(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(MazeExpand, ExpandsTheDocumentedExamples) {
+  struct {
+    const char* name;
+    const char* mode;
+    const char* maze;
+  } cases[] = {
+      {"expand_rows_example", "rows", "example.txt"},
+      {"expand_columns_example", "columns", "example.txt"},
+      {"expand_columns_branch", "columns", "branch.txt"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto result = run(MAZE_EXPAND_PATH, {c.mode, mazes + "/" + c.maze, dir.file("out")});
+    EXPECT_TRUE(matches_golden(result, golden, c.name));
+    EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/" + c.name + ".maze"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+  }
+}
+
+TEST(MazeExpand, ReplacesAnExistingFileWhole) {
+  TempDir dir;
+  write_file(dir.file("out"), std::string(1000, 'z'));
+  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/expand_rows_example.maze"));
+}
+
+TEST(MazeExpand, FollowsASymbolicLinkNamedOut) {
+  TempDir dir;
+  write_file(dir.file("real"), "old\n");
+  ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
+  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("link")});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(read_file(dir.file("real")), read_file(golden + "/expand_rows_example.maze"));
+  struct stat info;
+  ASSERT_EQ(lstat(dir.file("link").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST(MazeExpand, BadInput) {
+  TempDir dir;
+  write_file(dir.file("empty"), "");
+  write_file(dir.file("blank_first"), "\nXXX\n");
+  write_file(dir.file("binary"), std::string("\0\xff\n\x01\x02\n", 6));
+  mkdir(dir.file("folder").c_str(), 0755);
+  const std::string in = mazes + "/example.txt";
+  const std::string out = dir.file("out");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+    int status;
+    std::string written;  // what OUT holds afterwards; empty: no OUT
+  } cases[] = {
+      {"no arguments", {}, usage, 2, ""},
+      {"two arguments", {"rows", in}, usage, 2, ""},
+      {"extra argument", {"rows", in, out, "more"}, usage, 2, ""},
+      {"unknown mode", {"diagonal", in, out}, usage, 2, ""},
+      {"missing IN", {"rows", dir.file("nope"), out}, "maze_expand: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1, ""},
+      {"IN a directory", {"rows", dir.file("folder"), out}, "maze_expand: cannot open '" + dir.file("folder") + "': Is a directory\n", 1, ""},
+      {"IN empty", {"rows", dir.file("empty"), out},
+       "maze_expand: cannot load '" + dir.file("empty") + "': not a maze (empty first line) or out of memory\n", 1, ""},
+      {"IN with an empty first line", {"columns", dir.file("blank_first"), out},
+       "maze_expand: cannot load '" + dir.file("blank_first") + "': not a maze (empty first line) or out of memory\n", 1, ""},
+      {"OUT in a missing folder", {"rows", in, dir.file("missing/out")},
+       "maze_expand: cannot write '" + dir.file("missing/out") + "': No such file or directory\n", 1, ""},
+      {"OUT a directory", {"rows", in, dir.file("folder")}, "maze_expand: cannot write '" + dir.file("folder") + "': Is a directory\n", 1, ""},
+      {"binary bytes are cells", {"rows", dir.file("binary"), out}, "", 0, std::string("\0\xff\n\x01\x02\n\0\xff\n", 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(out.c_str());
+    auto result = run(MAZE_EXPAND_PATH, c.args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    if (c.written.empty()) {
+      EXPECT_FALSE(file_exists(out));
+    } else {
+      EXPECT_EQ(read_file(out), c.written);
+    }
+    std::vector<std::string> names = names_in(dir.path());
+    for (const auto& name : names) EXPECT_TRUE(name.find("out.") == std::string::npos) << "left behind: " << name;
+  }
+}
+
+TEST(MazeExpand, WriteFailingHalfWayLeavesNoOut) {
+  // A file size limit of 512 bytes makes writing the 200 x 200 maze fail
+  // part-way; the signal it raises is ignored so that write reports EFBIG.
+  TempDir dir;
+  auto result = run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
+                                MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': File too large\n");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(MazeExpand, WriteFailingOnADeviceIsReported) {
+  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "maze_expand: cannot write '/dev/full': No space left on device\n");
+}
+
+TEST(MazeExpand, ReadOnlyOutIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: every file is writable";
+  TempDir dir;
+  write_file(dir.file("out"), "keep\n");
+  chmod(dir.file("out").c_str(), 0444);
+  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': Permission denied\n");
+  EXPECT_EQ(read_file(dir.file("out")), "keep\n");
+}
+
+}  // namespace

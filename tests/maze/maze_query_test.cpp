@@ -1,0 +1,103 @@
+// maze_query as a process: the documented runs against golden files, and a
+// table of bad input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using etudes::test::file_exists;
+using etudes::test::matches_golden;
+using etudes::test::read_file;
+using etudes::test::run;
+using etudes::test::TempDir;
+using etudes::test::write_file;
+
+const std::string golden = std::string(TEST_SOURCE_DIR) + "/golden";
+const std::string example = std::string(MAZES_DIR) + "/example.txt";
+
+TEST(MazeQuery, PrintsTheDocumentedLines) {
+  struct {
+    const char* name;
+    const char* row;
+    const char* col;
+  } cases[] = {
+      {"query_example", "3", "2"},
+      {"query_path_cell", "2", "3"},
+      {"query_newline_cell", "1", "6"},
+  };
+  for (auto c : cases) {
+    TempDir dir;
+    auto result = run(MAZE_QUERY_PATH, {example, dir.file("one"), c.row, c.col});
+    EXPECT_TRUE(matches_golden(result, golden, c.name));
+    EXPECT_EQ(read_file(dir.file("one")), "XX XXX   XXXXXX");
+  }
+}
+
+TEST(MazeQuery, OneLineFileInAMissingFolderShowsMinusOne) {
+  TempDir dir;
+  auto result = run(MAZE_QUERY_PATH, {example, dir.file("missing/one"), "3", "2", "ignored"});
+  EXPECT_TRUE(matches_golden(result, golden, "query_no_one_line_file"));
+}
+
+TEST(MazeQuery, BadInput) {
+  TempDir dir;
+  write_file(dir.file("empty"), "");
+  write_file(dir.file("binary"), std::string("\0\xff\x01 \n\x80 \n", 8));
+  const std::string usage = "usage: maze_query MAZE_FILE ONE_LINE_FILE ROW COLUMN\n";
+  const std::string one = dir.file("one");
+  const std::string example_lines = "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"no arguments", {}, "", usage, 2},
+      {"three arguments", {example, one, "1"}, "", usage, 2},
+      {"missing file", {dir.file("nope"), one, "1", "1"}, "",
+       "maze_query: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1},
+      {"a directory", {dir.path(), one, "1", "1"}, "",
+       "maze_query: cannot open '" + dir.path() + "': Is a directory\n", 1},
+      {"empty file", {dir.file("empty"), one, "1", "1"},
+       "total row, column = 0 0\ntop open location = 0\ntotal path number = 0\nreturn type = \xff\n"
+       "total written number = 0\n", "", 0},
+      {"binary bytes", {dir.file("binary"), one, "2", "1"},
+       "total row, column = 2 2\ntop open location = 4\ntotal path number = 2\nreturn type = \x80\n"
+       "total written number = 6\n", "", 0},
+      {"negative row", {example, one, "-3", "2"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"zero row and column", {example, one, "0", "0"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"huge row", {example, one, "99999999999999999999", "1"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"huge negative column", {example, one, "1", "-99999999999"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"not numbers: row 0, column 0", {example, one, "abc", "x1"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"leading blanks and sign, trailing text", {example, one, "  +2", "3rd"}, example_lines + "return type =  \ntotal written number = 15\n", "", 0},
+      {"one-line file on a full device", {example, "/dev/full", "3", "2"}, example_lines + "return type = X\ntotal written number = -1\n", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = run(MAZE_QUERY_PATH, c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(MazeQuery, UnreadableFileIsReportedNotQueried) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: every file is readable";
+  TempDir dir;
+  write_file(dir.file("locked"), "XX XX\n");
+  chmod(dir.file("locked").c_str(), 0);
+  auto result = run(MAZE_QUERY_PATH, {dir.file("locked"), dir.file("one"), "1", "1"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "maze_query: cannot open '" + dir.file("locked") + "': Permission denied\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(file_exists(dir.file("one")));
+}
+
+}  // namespace
