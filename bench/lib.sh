@@ -5,7 +5,8 @@
 #   after one warm-up run of each, and prints one result row:
 #     ROW<TAB>NAME<TAB>ANCHOR<TAB>etudes median s<TAB>anchor median s<TAB>GOAL
 #   GOAL is the largest acceptable ratio etudes / anchor: "4" for "at most 4x
-#   the anchor's time", "0.5" for "at least 2x faster than the anchor".
+#   the anchor's time", "0.5" for "at least 2x faster than the anchor"; "-"
+#   for a row that only shows how the cost scales and has no goal of its own.
 #   Alternating the two keeps a drift in machine load from favouring either.
 #   The aggregator (bench/run.sh) turns rows into the results table.
 

@@ -21,33 +21,35 @@ for program in "$query" "$generate" "$driver"; do
   [ -x "$program" ] || { echo "missing $program: build with -DETUDES_BENCH=ON" >&2; exit 1; }
 done
 
-# bench_size SIDE_ROWS SIDE_COLS ROUNDS
+# bench_size SIDE_ROWS SIDE_COLS ROUNDS GOALS
+# GOALS "yes" gives each row its goal; "no" marks the rows as scaling only.
 bench_size() {
   rows=$1 cols=$2
   ROUNDS=$3
+  if [ "$4" = yes ]; then g_query=0.5 g_copy=3 g_expand=4; else g_query=- g_copy=- g_expand=-; fi
   label="${rows}x${cols}"
   maze=$WORK_DIR/maze_$label.txt
   "$generate" "$rows" "$cols" 2026 >"$maze"
 
-  compare "maze_query $label" "wc -l; tr -cd ' ' | wc -c; tr -d '\\n' > out" 0.5 \
+  compare "maze_query $label" "wc -l; tr -cd ' ' | wc -c; tr -d '\\n' > out" "$g_query" \
     "'$query' '$maze' '$WORK_DIR/one_line' 5000 5000 >/dev/null" \
     "wc -l <'$maze' >/dev/null; tr -cd ' ' <'$maze' | wc -c >/dev/null; tr -d '\\n' <'$maze' >'$WORK_DIR/one_line_tr'"
   rm -f "$WORK_DIR/one_line" "$WORK_DIR/one_line_tr"
 
-  compare "maze_grid read + write $label" "cp of the maze file" 3 \
+  compare "maze_grid read + write $label" "cp of the maze file" "$g_copy" \
     "'$driver' copy '$maze' '$WORK_DIR/copy' >/dev/null" \
     "cp '$maze' '$WORK_DIR/copy_cp'"
   cmp -s "$maze" "$WORK_DIR/copy" || { echo "maze_grid copy differs from the maze" >&2; exit 1; }
   rm -f "$WORK_DIR/copy" "$WORK_DIR/copy_cp"
 
   "$driver" columns "$maze" "$WORK_DIR/wide_ref" >/dev/null
-  compare "Expand_maze_column + write $label" "cp of a file of the result's size" 4 \
+  compare "Expand_maze_column + write $label" "cp of a file of the result's size" "$g_expand" \
     "'$driver' columns '$maze' '$WORK_DIR/wide' >/dev/null" \
     "cp '$WORK_DIR/wide_ref' '$WORK_DIR/wide_cp'"
   rm -f "$WORK_DIR/wide" "$WORK_DIR/wide_ref" "$WORK_DIR/wide_cp" "$maze"
 }
 
-bench_size 10000 10000 "${ROUNDS:-7}"
+bench_size 10000 10000 "${ROUNDS:-7}" yes
 # Scaling: half and double the cell count, fewer rounds.
-bench_size 7071 7071 3
-bench_size 14142 14142 3
+bench_size 7071 7071 3 no
+bench_size 14142 14142 3 no

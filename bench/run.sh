@@ -29,19 +29,24 @@ table=$(awk -F '\t' '
   }
   $1 == "ROW" {
     ratio = $5 > 0 ? $4 / $5 : 0
-    goal = $6 + 0
-    if (goal >= 1) g = sprintf("<= %gx", goal); else g = sprintf(">= %gx faster", 1 / goal)
-    met = ratio <= goal ? "yes" : "NO"
+    if ($6 == "-") {
+      g = "scaling only"; met = "-"
+    } else {
+      goal = $6 + 0
+      if (goal >= 1) g = sprintf("<= %gx", goal); else g = sprintf(">= %.2gx faster", 1 / goal)
+      met = ratio <= goal ? "yes" : "NO"
+    }
+    gsub(/\|/, "\\|", $2); gsub(/\|/, "\\|", $3)
     printf "| %s | %s | %.4f | %.4f | %.2f | %s | %s |\n", $2, $3, $4, $5, ratio, g, met
   }' "$rows")
 
-echo "$table"
+printf '%s\n' "$table"
 {
   echo "# Benchmark results"
   echo
   echo "Run of \`make bench\` on $(date -u +%Y-%m-%d), $cpu, $(nproc) cores."
   echo "Ratio is the etudes median over the anchor median, each the median of runs alternated with the other."
   echo
-  echo "$table"
+  printf '%s\n' "$table"
 } >"$here/results.md"
 echo "written to bench/results.md" >&2

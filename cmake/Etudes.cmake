@@ -37,6 +37,9 @@ function(etudes_library name)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/etudes)
 
+  # The .pc file finds the prefix relative to itself, so an installed tree
+  # works wherever it is put (cmake --install --prefix, make install PREFIX=).
+  file(RELATIVE_PATH ETUDES_PC_UP /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
   set(ETUDES_PC_NAME ${name})
   set(ETUDES_PC_DESCRIPTION "${A_DESCRIPTION}")
   set(ETUDES_PC_CFLAGS "")
