@@ -139,11 +139,12 @@ TEST(MazeExpand, WriteFailingOnADeviceIsReported) {
 }
 
 TEST(MazeExpand, ReadOnlyOutIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: every file is writable";
   TempDir dir;
+  const auto [program, options] = etudes::test::as_nobody(dir, MAZE_EXPAND_PATH);
+  write_file(dir.file("in"), read_file(mazes + "/example.txt"));
   write_file(dir.file("out"), "keep\n");
   chmod(dir.file("out").c_str(), 0444);
-  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")});
+  auto result = run(program, {"rows", dir.file("in"), dir.file("out")}, options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': Permission denied\n");
   EXPECT_EQ(read_file(dir.file("out")), "keep\n");

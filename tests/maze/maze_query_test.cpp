@@ -89,11 +89,11 @@ TEST(MazeQuery, BadInput) {
 }
 
 TEST(MazeQuery, UnreadableFileIsReportedNotQueried) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: every file is readable";
   TempDir dir;
+  const auto [program, options] = etudes::test::as_nobody(dir, MAZE_QUERY_PATH);
   write_file(dir.file("locked"), "XX XX\n");
   chmod(dir.file("locked").c_str(), 0);
-  auto result = run(MAZE_QUERY_PATH, {dir.file("locked"), dir.file("one"), "1", "1"});
+  auto result = run(program, {dir.file("locked"), dir.file("one"), "1", "1"}, options);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "maze_query: cannot open '" + dir.file("locked") + "': Permission denied\n");
   EXPECT_EQ(result.status, 1);

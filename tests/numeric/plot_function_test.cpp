@@ -71,10 +71,10 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
 }
 
 TEST(PlotFunctionProgram, RejectsAFolderItMayNotWriteInto) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, which may write into any folder";
   TempDir dir;
+  const auto [program, options] = etudes::test::as_nobody(dir, PLOT_FUNCTION_PATH);
   ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0500), 0);
-  const auto r = run(PLOT_FUNCTION_PATH, {"unknown_function_1", "0", "1", "4", dir.file("locked/p.m")});
+  const auto r = run(program, {"unknown_function_1", "0", "1", "4", dir.file("locked/p.m")}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("locked/p.m")));

@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -78,6 +80,11 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (options.unprivileged && geteuid() == 0) {
+      const gid_t nogroup = 65534;
+      const uid_t nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(nobody) != 0) _exit(126);
+    }
     execve(argp[0], argp.data(), envp.data());
     if (argv.size() > args.size() + 1) execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
@@ -196,6 +203,18 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+Unprivileged as_nobody(const TempDir& dir, const std::string& program) {
+  Unprivileged u{program, {}};
+  if (geteuid() != 0) return u;
+  namespace fs = std::filesystem;
+  u.program = dir.file(fs::path(program).filename().string());
+  fs::copy_file(program, u.program, fs::copy_options::overwrite_existing);
+  chmod(u.program.c_str(), 0755);
+  chmod(dir.path().c_str(), 0755);
+  u.options.unprivileged = true;
+  return u;
 }
 
 }  // namespace etudes::test

@@ -23,6 +23,7 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the environment
   std::string cwd;                                        // working folder; empty: inherit
   int timeout_seconds = 120;                              // killed with SIGKILL after this
+  bool unprivileged = false;  // if the test runs as root, run the program as the user nobody
 };
 
 // Runs `program` with `args` (argv[0] is the program path). When the
@@ -57,6 +58,18 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Checks of file permissions mean nothing to root, which may read and write
+// anything. as_nobody prepares `dir` so that the user nobody can enter it and
+// run a copy of `program` placed in it (the build folder may be closed to
+// other users), and returns the program and options to run with: when the
+// test runs as root, the program then runs as nobody. Put every file the
+// program must reach into `dir`.
+struct Unprivileged {
+  std::string program;
+  RunOptions options;
+};
+Unprivileged as_nobody(const TempDir& dir, const std::string& program);
 
 }  // namespace etudes::test
 
