@@ -19,7 +19,7 @@ const std::string golden = TEST_SOURCE_DIR "/golden";
 struct GoldenCase {
   const char* name;
   std::vector<std::string> words;
-  const char* fail = nullptr;  // ETUDES_LIST_DEMO_FAIL for the failing build
+  const char* fail = nullptr;  // ETUDES_FAIL_ALLOC for the failing build
 };
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -28,7 +28,7 @@ class ListDemo : public testing::TestWithParam<GoldenCase> {};
 TEST_P(ListDemo, MatchesGolden) {
   const GoldenCase& t = GetParam();
   RunOptions options;
-  if (t.fail) options.env = {{"ETUDES_LIST_DEMO_FAIL", t.fail}};
+  if (t.fail) options.env = {{"ETUDES_FAIL_ALLOC", t.fail}};
   EXPECT_TRUE(matches_golden(run(t.fail ? LIST_DEMO_FAILING_PATH : LIST_DEMO_PATH, t.words, options),
                              golden, t.name));
 }
@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
     FailedAllocations, ListDemo,
     testing::Values(GoldenCase{"stupid_every_node", {"a", "b"}, "from:1"},
                     // The queue filled, but the stack is tested first.
-                    GoldenCase{"stupid_stack_only", {"a"}, "nth:1"},
-                    GoldenCase{"fool", {"a"}, "nth:2"},
+                    GoldenCase{"stupid_stack_only", {"a"}, "1"},
+                    GoldenCase{"fool", {"a"}, "2"},
                     // The push of "a" fails: the stack runs dry one step early.
-                    GoldenCase{"one_push_failed", {"b", "a", "c"}, "nth:3"}),
+                    GoldenCase{"one_push_failed", {"b", "a", "c"}, "3"}),
     [](const testing::TestParamInfo<GoldenCase>& param_info) { return param_info.param.name; });
 
 TEST(ListDemoFailing, RunsLikeListDemoWhenNotArmed) {
