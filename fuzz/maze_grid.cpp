@@ -10,16 +10,14 @@
 #include <algorithm>
 #include <string>
 
+#include "fuzz_support.h"
 #include "maze_grid.h"
 
 namespace {
 
-std::string in_path;
-std::string out_path;
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+const fuzz::ScratchFiles files("maze_grid");
 
 Maze* read_path(const std::string& path) {
   FILE* f = fopen(path.c_str(), "r");
@@ -36,34 +34,22 @@ bool same(const Maze* a, const Maze* b) {
   return true;
 }
 
-void remove_files() {
-  unlink(in_path.c_str());
-  unlink(out_path.c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Expand_maze_column prints two lines per call.
   check(freopen("/dev/null", "w", stdout) != nullptr);
-  const std::string base = "/dev/shm/fuzz_maze_grid." + std::to_string(getpid());
-  in_path = base + ".in";
-  out_path = base + ".out";
-  atexit(remove_files);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* w = fopen(in_path.c_str(), "w");
-  check(w != nullptr);
-  check(fwrite(data, 1, size, w) == size);
-  check(fclose(w) == 0);
+  files.write_input(data, size);
 
   const char* bytes = reinterpret_cast<const char*>(data);
   const void* newline = memchr(bytes, '\n', size);
   const size_t first = newline ? static_cast<size_t>(static_cast<const char*>(newline) - bytes) : size;
 
-  Maze* maze = read_path(in_path);
+  Maze* maze = read_path(files.in);
   if (maze == nullptr) {
     check(first == 0);  // only an empty first line is refused at these sizes
     return 0;
@@ -87,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(i == maze->nrow);
   }
 
-  const int written = Write_maze_to_2Dfile(out_path.c_str(), maze);
+  const int written = Write_maze_to_2Dfile(files.out.c_str(), maze);
   check(written == static_cast<long>(maze->nrow) * (maze->ncol + 1));
-  Maze* again = read_path(out_path);
+  Maze* again = read_path(files.out);
   check(again != nullptr && same(maze, again));
   Deallocate_maze_space(again);
 

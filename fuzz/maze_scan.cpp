@@ -10,16 +10,14 @@
 #include <algorithm>
 #include <string>
 
+#include "fuzz_support.h"
 #include "maze_scan.h"
 
 namespace {
 
-std::string in_path;
-std::string out_path;
+using fuzz::check;
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+const fuzz::ScratchFiles files("maze_scan");
 
 std::string slurp(const std::string& path) {
   std::string bytes;
@@ -31,20 +29,7 @@ std::string slurp(const std::string& path) {
   return bytes;
 }
 
-void remove_files() {
-  unlink(in_path.c_str());
-  unlink(out_path.c_str());
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string base = "/dev/shm/fuzz_maze_scan." + std::to_string(getpid());
-  in_path = base + ".in";
-  out_path = base + ".out";
-  atexit(remove_files);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t row = 1, col = 1;
@@ -55,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 8;
   }
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  FILE* w = fopen(in_path.c_str(), "w");
-  check(w != nullptr);
-  check(fwrite(bytes.data(), 1, bytes.size(), w) == bytes.size());
-  check(fclose(w) == 0);
+  files.write_input(bytes.data(), bytes.size());
 
   // The model.
   long lines = 0, last = 0, cells = 0;
@@ -85,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string one_line = bytes;
   one_line.erase(std::remove(one_line.begin(), one_line.end(), '\n'), one_line.end());
 
-  FILE* f = fopen(in_path.c_str(), "r");
+  FILE* f = fopen(files.in.c_str(), "r");
   check(f != nullptr);
   int nrow = -1, ncol = -1;
   Find_maze_dimensions(f, &nrow, &ncol);
@@ -93,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(Find_opening_location(f) == opening);
   check(Count_path_locations(f) == paths);
   check(Get_location_type(f, row, col) == cell);
-  check(Represent_maze_in_one_line(out_path.c_str(), f) == static_cast<int>(one_line.size()));
+  check(Represent_maze_in_one_line(files.out.c_str(), f) == static_cast<int>(one_line.size()));
   check(ftell(f) == static_cast<long>(bytes.size()));
   fclose(f);
-  check(slurp(out_path) == one_line);
+  check(slurp(files.out) == one_line);
   return 0;
 }

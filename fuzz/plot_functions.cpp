@@ -16,13 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "plot_functions.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 std::vector<double> handed_out;
 std::size_t next_value = 0;
@@ -89,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(std::isnan(wave) || wave == -1 || wave == 0 || wave == 1);
   }
 
-  static const std::string path = "/tmp/fuzz_plot_functions." + std::to_string(getpid()) + ".m";
+  static const fuzz::ScratchFiles files("plot_functions");
+  const std::string& path = files.out;
   unlink(path.c_str());
   function_plot(functions[which], lower, upper, n_steps, path.c_str());
   if (n_steps <= 0) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_support.h"
 #include "sample_functions.h"
 
 namespace {
@@ -15,9 +16,7 @@ constexpr double slack = 1e-5;
 
 bool in(double v, double low, double high) { return v >= low && v <= high; }
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::check;
 
 }  // namespace
 
