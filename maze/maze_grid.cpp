@@ -34,31 +34,19 @@ void advise_huge_pages(char* block, size_t size) {
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// The shape of a maze text file as the reader takes it: as many rows as
-// lines (a last line without its newline included), as many columns as the
-// first line has cells.
-struct Shape {
+// The rows of a maze text file as the reader takes it: its newlines, plus a
+// last line without one. -1 when the stream cannot be rewound or read.
+long count_rows(FILE* fptr) {
+  if (!rewind_stream(fptr)) return -1;
   long rows = 0;
-  long cols = 0;
-};
-
-bool measure(FILE* fptr, Shape& shape) {
-  if (!rewind_stream(fptr)) return false;
+  int last = '\n';
   int c;
-  long cols = 0;
-  while ((c = getc_unlocked(fptr)) != EOF && c != '\n') ++cols;
-  long rows = cols > 0 || c == '\n' ? 1 : 0;
-  int last = c;
-  if (c == '\n') {
-    while ((c = getc_unlocked(fptr)) != EOF) {
-      rows += (c == '\n');
-      last = c;
-    }
-    if (last != '\n') ++rows;  // the last line has no newline
+  while ((c = getc_unlocked(fptr)) != EOF) {
+    rows += (c == '\n');
+    last = c;
   }
-  shape.rows = rows;
-  shape.cols = cols;
-  return !ferror(fptr);
+  if (last != '\n') ++rows;
+  return ferror(fptr) ? -1 : rows;
 }
 
 // Width of the first line, read from the start of the stream.
@@ -177,11 +165,11 @@ extern "C" Maze* Read_maze_from_2Dfile(FILE* fptr) {
   // A file whose size fits its first line's width is most likely well
   // formed: read it in one pass, checking every line on the way, instead
   // of counting its lines first. Anything else, or a file that fails the
-  // check, is measured and read in full by the general path below.
+  // check, is counted and read in full by the general path below.
   if (!rewind_stream(fptr)) return nullptr;
   const long width = first_line_width(fptr);
-  if (width < 1 || ferror(fptr)) return nullptr;
-  const long guess = width <= INT_MAX ? rows_if_well_formed(fptr, width) : 0;
+  if (width < 1 || width > INT_MAX || ferror(fptr)) return nullptr;
+  const long guess = rows_if_well_formed(fptr, width);
   if (guess > 0 && guess <= INT_MAX) {
     Maze* maze = Allocate_maze_space(static_cast<int>(guess), static_cast<int>(width));
     if (maze == nullptr) return nullptr;
@@ -190,10 +178,10 @@ extern "C" Maze* Read_maze_from_2Dfile(FILE* fptr) {
     if (ferror(fptr)) return nullptr;
   }
 
-  Shape shape;
-  if (!measure(fptr, shape)) return nullptr;
-  if (shape.rows < 1 || shape.cols < 1 || shape.rows > INT_MAX || shape.cols > INT_MAX) return nullptr;
-  Maze* maze = Allocate_maze_space(static_cast<int>(shape.rows), static_cast<int>(shape.cols));
+  // The width is known already; count the rows, then fill them.
+  const long rows = count_rows(fptr);
+  if (rows < 1 || rows > INT_MAX) return nullptr;
+  Maze* maze = Allocate_maze_space(static_cast<int>(rows), static_cast<int>(width));
   if (maze == nullptr) return nullptr;
   if (!rewind_stream(fptr)) {
     Deallocate_maze_space(maze);
@@ -201,13 +189,13 @@ extern "C" Maze* Read_maze_from_2Dfile(FILE* fptr) {
   }
   int i = 0;
   while (i < maze->nrow && read_row(fptr, maze->maze_array[i], maze->ncol)) ++i;
-  // Rows the stream no longer holds (it shrank since it was measured) are walls.
+  // Rows the stream no longer holds (it shrank since it was counted) are walls.
   for (; i < maze->nrow; ++i) memset(maze->maze_array[i], wall, static_cast<size_t>(maze->ncol));
   if (ferror(fptr)) {
     Deallocate_maze_space(maze);
     return nullptr;
   }
-  // Leave the stream at its end even if it grew since it was measured.
+  // Leave the stream at its end even if it grew since it was counted.
   while (getc_unlocked(fptr) != EOF) {
   }
   return maze;
