@@ -2,9 +2,12 @@
 // over the caller's stream, one byte at a time through the stream's buffer.
 #include "maze_scan.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "stream_lock.h"
 
@@ -14,6 +17,41 @@ using etudes_maze::clamp_to_int;
 using etudes_maze::rewind_stream;
 using etudes_maze::StreamLock;
 using etudes_maze::write_buffer_size;
+
+namespace {
+
+// True when `stream` reads the file described by `info` (same device and
+// inode). A stream without a file descriptor is no file.
+bool reads_file(FILE* stream, const struct stat& info) {
+  struct stat own;
+  int fd = fileno(stream);
+  return fd >= 0 && fstat(fd, &own) == 0 && own.st_dev == info.st_dev && own.st_ino == info.st_ino;
+}
+
+// Opens the one-line file as fopen(filename, "w+") would, except that the
+// file is emptied only once it is known not to be the input itself (by its
+// own name, a hard link or a symbolic link): emptying it would destroy the
+// maze before it is read. Null, with nothing changed, when the file cannot
+// be opened or is the input.
+FILE* open_one_line_file(const char* filename, FILE* input) {
+  int fd = open(filename, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  FILE* out = nullptr;
+  if (fstat(fd, &info) == 0 && !reads_file(input, info)) out = fdopen(fd, "w+");
+  if (out == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  // Devices and pipes have nothing to empty, as with O_TRUNC.
+  if (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+    fclose(out);
+    return nullptr;
+  }
+  return out;
+}
+
+}  // namespace
 
 extern "C" void Find_maze_dimensions(FILE* fptr, int* nrow, int* ncol) {
   *ncol = 0;
@@ -79,7 +117,7 @@ extern "C" char Get_location_type(FILE* fptr, int row, int col) {
 }
 
 extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
-  FILE* out = fopen(filename, "w+");
+  FILE* out = open_one_line_file(filename, fptr);
   StreamLock lock(fptr);
   bool rewound = rewind_stream(fptr);
   if (out == nullptr) return -1;

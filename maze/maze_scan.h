@@ -47,9 +47,11 @@ char Get_location_type(FILE *fptr, int row, int col);
 /* Rewinds fptr and writes every byte of it except the newlines, in order, to
  * the file `filename` (created or emptied, opened "w+"). Returns the number
  * of bytes written and leaves fptr at its end. Returns -1, with fptr
- * rewound, when the output file cannot be opened (nothing is written), or
- * when reading fptr, writing or closing the output fails (what was written
- * stays). Uses a 1 MiB heap block as the output's buffer when it can. */
+ * rewound, when the output file cannot be opened or is the very file fptr
+ * reads (same device and inode: its own path, a hard link or a symbolic
+ * link; nothing is emptied or written then), or when reading fptr, writing
+ * or closing the output fails (what was written stays). Uses a 1 MiB heap
+ * block as the output's buffer when it can. */
 int Represent_maze_in_one_line(const char *filename, FILE *fptr);
 
 #ifdef __cplusplus

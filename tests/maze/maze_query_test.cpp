@@ -45,6 +45,29 @@ TEST(MazeQuery, OneLineFileInAMissingFolderShowsMinusOne) {
   EXPECT_TRUE(matches_golden(result, golden, "query_no_one_line_file"));
 }
 
+TEST(MazeQuery, OneLineFileNamingTheMazeItselfShowsMinusOneAndKeepsTheMaze) {
+  for (const char* how : {"same path", "hard link", "symbolic link"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    const std::string maze = dir.file("maze.txt");
+    write_file(maze, read_file(example));
+    std::string one = maze;
+    if (std::string(how) == "hard link") {
+      one = dir.file("hard");
+      ASSERT_EQ(link(maze.c_str(), one.c_str()), 0);
+    } else if (std::string(how) == "symbolic link") {
+      one = dir.file("soft");
+      ASSERT_EQ(symlink(maze.c_str(), one.c_str()), 0);
+    }
+    auto result = run(MAZE_QUERY_PATH, {maze, one, "3", "2"});
+    EXPECT_EQ(result.out, "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\n"
+                          "return type = X\ntotal written number = -1\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(maze), read_file(example));
+  }
+}
+
 TEST(MazeQuery, BadInput) {
   TempDir dir;
   write_file(dir.file("empty"), "");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -31,6 +32,7 @@ class Stream {
     if (fptr_ != nullptr) fclose(fptr_);
   }
   FILE* get() const { return fptr_; }
+  const std::string& path() const { return path_; }
   std::string out(const std::string& name) const { return dir_.file(name); }
 
  private:
@@ -133,6 +135,28 @@ TEST(MazeScan, OneLineFileThatCannotBeWrittenGivesMinusOne) {
   Stream s(example);
   EXPECT_EQ(Represent_maze_in_one_line("/dev/full", s.get()), -1);
   EXPECT_EQ(ftell(s.get()), 0);
+}
+
+TEST(MazeScan, OneLineFileNamingTheInputItselfIsRefused) {
+  // The input's own path, a hard link and a symbolic link to it: opening the
+  // output would empty the maze before it is read.
+  for (const char* how : {"same path", "hard link", "symbolic link"}) {
+    SCOPED_TRACE(how);
+    Stream s(example);
+    std::string name = s.path();
+    if (std::string(how) == "hard link") {
+      name = s.out("hard");
+      ASSERT_EQ(link(s.path().c_str(), name.c_str()), 0);
+    } else if (std::string(how) == "symbolic link") {
+      name = s.out("soft");
+      ASSERT_EQ(symlink(s.path().c_str(), name.c_str()), 0);
+    }
+    EXPECT_EQ(Count_path_locations(s.get()), 4);
+    EXPECT_EQ(Represent_maze_in_one_line(name.c_str(), s.get()), -1);
+    EXPECT_EQ(ftell(s.get()), 0);
+    EXPECT_EQ(read_file(s.path()), example);
+    EXPECT_EQ(Count_path_locations(s.get()), 4);
+  }
 }
 
 TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
