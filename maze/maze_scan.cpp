@@ -28,6 +28,14 @@ bool reads_file(FILE* stream, const struct stat& info) {
   return fd >= 0 && fstat(fd, &own) == 0 && own.st_dev == info.st_dev && own.st_ino == info.st_ino;
 }
 
+// Reads the first byte of a rewound stream and puts it back: false when
+// reading fails (a write-only stream, /proc/self/mem), true at an empty end.
+bool can_read(FILE* stream) {
+  int c = getc_unlocked(stream);
+  if (c == EOF) return !ferror(stream);
+  return ungetc(c, stream) != EOF;
+}
+
 // Opens the one-line file as fopen(filename, "w+") would, except that the
 // file is emptied only once it is known not to be the input itself (by its
 // own name, a hard link or a symbolic link): emptying it would destroy the
@@ -117,16 +125,22 @@ extern "C" char Get_location_type(FILE* fptr, int row, int col) {
 }
 
 extern "C" int Represent_maze_in_one_line(const char* filename, FILE* fptr) {
-  FILE* out = open_one_line_file(filename, fptr);
   StreamLock lock(fptr);
-  bool rewound = rewind_stream(fptr);
-  if (out == nullptr) return -1;
+  // The input must rewind and yield its first byte before the output is
+  // opened and emptied: a pipe or an unreadable stream would otherwise
+  // cost the one-line file's old contents and give nothing in return.
+  if (!rewind_stream(fptr) || !can_read(fptr)) return -1;
+  FILE* out = open_one_line_file(filename, fptr);
+  if (out == nullptr) {
+    rewind_stream(fptr);
+    return -1;
+  }
   // The one-line file goes through a big buffer when one can be had.
   char* buffer = static_cast<char*>(malloc(write_buffer_size));
   if (buffer != nullptr) setvbuf(out, buffer, _IOFBF, write_buffer_size);
-  bool ok = rewound;
+  bool ok = true;
   long written = 0;
-  if (ok) {
+  {
     StreamLock out_lock(out);
     int c;
     while ((c = getc_unlocked(fptr)) != EOF) {

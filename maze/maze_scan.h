@@ -50,7 +50,9 @@ char Get_location_type(FILE *fptr, int row, int col);
  * rewound, when the output file cannot be opened or is the very file fptr
  * reads (same device and inode: its own path, a hard link or a symbolic
  * link; nothing is emptied or written then), or when reading fptr, writing
- * or closing the output fails (what was written stays). Uses a 1 MiB heap
+ * or closing the output fails (what was written stays). Returns -1 without
+ * opening the output when fptr cannot be rewound or its first byte cannot
+ * be read (a pipe, a write-only stream). Uses a 1 MiB heap
  * block as the output's buffer when it can. */
 int Represent_maze_in_one_line(const char *filename, FILE *fptr);
 

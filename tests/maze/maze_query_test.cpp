@@ -111,6 +111,31 @@ TEST(MazeQuery, BadInput) {
   }
 }
 
+TEST(MazeQuery, InputThatIsNotARegularFileIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);  // no writer: opening must not wait
+  etudes::test::RunOptions piped;
+  piped.input = read_file(example);
+  piped.timeout_seconds = 10;
+  struct Case {
+    const char* what;
+    std::string maze;
+    etudes::test::RunOptions options;
+  } cases[] = {
+      {"a FIFO", dir.file("fifo"), piped},
+      {"standard input, a pipe", "/dev/stdin", piped},
+      {"a character device", "/dev/null", piped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = run(MAZE_QUERY_PATH, {c.maze, dir.file("one"), "1", "1"}, c.options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "maze_query: cannot read '" + c.maze + "': not a regular file\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(file_exists(dir.file("one")));
+  }
+}
+
 TEST(MazeQuery, UnreadableFileIsReportedNotQueried) {
   TempDir dir;
   const auto [program, options] = etudes::test::as_nobody(dir, MAZE_QUERY_PATH);

@@ -18,6 +18,7 @@ namespace {
 
 using etudes::test::read_file;
 using etudes::test::TempDir;
+using etudes::test::write_file;
 
 const std::string example = "XX XX\nX   X\nXXXXX\n";
 
@@ -25,7 +26,7 @@ const std::string example = "XX XX\nX   X\nXXXXX\n";
 class Stream {
  public:
   explicit Stream(const std::string& bytes) : dir_(), path_(dir_.file("maze.txt")) {
-    etudes::test::write_file(path_, bytes);
+    write_file(path_, bytes);
     fptr_ = fopen(path_.c_str(), "r");
   }
   ~Stream() {
@@ -157,6 +158,36 @@ TEST(MazeScan, OneLineFileNamingTheInputItselfIsRefused) {
     EXPECT_EQ(read_file(s.path()), example);
     EXPECT_EQ(Count_path_locations(s.get()), 4);
   }
+}
+
+TEST(MazeScan, InputThatCannotBeRewoundOrReadLeavesTheOneLineFileAlone) {
+  TempDir dir;
+  const std::string one = dir.file("one");
+  write_file(dir.file("maze.txt"), example);
+  struct Case {
+    const char* what;
+    FILE* (*open)(const std::string& maze);
+  } cases[] = {
+      {"a pipe", [](const std::string&) {
+         int fds[2];
+         if (pipe(fds) != 0) return static_cast<FILE*>(nullptr);
+         if (write(fds[1], example.data(), example.size()) < 0) return static_cast<FILE*>(nullptr);
+         close(fds[1]);
+         return fdopen(fds[0], "r");
+       }},
+      {"a write-only stream", [](const std::string& maze) { return fopen(maze.c_str(), "a"); }},
+      {"/proc/self/mem", [](const std::string&) { return fopen("/proc/self/mem", "r"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(one, "keep");
+    FILE* in = c.open(dir.file("maze.txt"));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(Represent_maze_in_one_line(one.c_str(), in), -1);
+    fclose(in);
+    EXPECT_EQ(read_file(one), "keep");
+  }
+  EXPECT_EQ(read_file(dir.file("maze.txt")), example);
 }
 
 TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
