@@ -11,13 +11,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "maze_grid.h"
+#include "output_file.h"
 
 namespace {
+
+using etudes::maze::OutputFile;
 
 constexpr const char* usage = "usage: maze_expand rows|columns IN OUT\n";
 
@@ -25,41 +27,6 @@ int fail(const char* what, const char* path, int error) {
   fprintf(stderr, "maze_expand: %s '%s': %s\n", what, path, strerror(error));
   return 1;
 }
-
-// A temporary file in OUT's folder, removed on destruction unless kept.
-class TempFile {
- public:
-  // With use == false no file is made and made() is still true.
-  TempFile(const std::string& out, bool use) : path_(use ? out + ".XXXXXX" : std::string()) {
-    if (!use) return;
-    int fd = mkstemp(path_.data());
-    if (fd < 0) {
-      error_ = errno;
-      path_.clear();
-      return;
-    }
-    // Give the file the mode fopen(OUT, "w") would have given it.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-  }
-  ~TempFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool made() const { return error_ == 0; }
-  bool used() const { return !path_.empty(); }
-  int error() const { return error_; }
-  const char* path() const { return path_.c_str(); }
-  void keep() { path_.clear(); }
-
- private:
-  std::string path_;
-  int error_ = 0;
-};
 
 }  // namespace
 
@@ -84,31 +51,12 @@ int main(int argc, char** argv) {
   static char buffer[1 << 20];
   setvbuf(in, buffer, _IOFBF, sizeof buffer);
 
-  // Make sure OUT can be written before anything is read or printed. A
-  // regular file is replaced whole; anything else that exists (a device,
-  // a pipe) is written directly.
-  struct stat out_info;
-  bool replace = true;
-  if (stat(out_path, &out_info) == 0) {
-    int error = S_ISDIR(out_info.st_mode) ? EISDIR : access(out_path, W_OK) != 0 ? errno : 0;
-    if (error != 0) {
-      fclose(in);
-      return fail("cannot write", out_path, error);
-    }
-    replace = S_ISREG(out_info.st_mode);
-  }
-  // A symbolic link is followed: the file it names is the one replaced.
-  std::string target = out_path;
-  if (replace) {
-    if (char* real = realpath(out_path, nullptr)) {
-      target = real;
-      free(real);
-    }
-  }
-  TempFile temp(target, replace);
-  if (!temp.made()) {
+  // Make sure OUT can be written before anything is read or printed.
+  OutputFile out;
+  if (!out.open(out_path)) {
+    const int error = errno;
     fclose(in);
-    return fail("cannot write", out_path, temp.error());
+    return fail(out.failure(), out_path, error);
   }
 
   Maze* source = Read_maze_from_2Dfile(in);
@@ -134,13 +82,10 @@ int main(int argc, char** argv) {
     return fail("cannot write", "standard output", errno);
   }
 
-  const int written = Write_maze_to_2Dfile(temp.used() ? temp.path() : out_path, result);
+  const int written = Write_maze_to_2Dfile(out.name(), result);
   const int write_error = errno;
   Deallocate_maze_space(result);
   if (written < 0) return fail("cannot write", out_path, write_error);
-  if (temp.used()) {
-    if (rename(temp.path(), target.c_str()) != 0) return fail("cannot write", out_path, errno);
-    temp.keep();
-  }
+  if (!out.commit()) return fail("cannot write", out_path, errno);
   return 0;
 }

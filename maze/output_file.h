@@ -1,0 +1,53 @@
+// One output file of a maze program, replaced whole or not at all.
+//
+// A regular file is never written in place: the output goes to a temporary
+// file beside it, which is renamed over it only when every write, the flush
+// and the close succeeded. Internal to the maze programs: compiled into
+// them, never into a module library, never installed.
+#ifndef ETUDES_MAZE_OUTPUT_FILE_H
+#define ETUDES_MAZE_OUTPUT_FILE_H
+
+#include <stdio.h>
+
+#include <string>
+
+namespace etudes::maze {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an uncommitted temporary file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Prepares to write `path`. A regular file (or a name not yet taken) gets
+  // a temporary file beside it, a symbolic link is followed to the file it
+  // names, anything else (a device, a FIFO) is opened and written directly.
+  // False with errno when the output cannot be written; failure() then says
+  // what failed.
+  bool open(const char* path);
+
+  // The stream to write.
+  FILE* stream() const { return stream_; }
+
+  // The name to hand a function that opens the output itself (and closes
+  // it before commit): the temporary file, or the file written directly.
+  const char* name() const { return temp_.empty() ? target_.c_str() : temp_.c_str(); }
+
+  // Flushes and closes the stream and renames the temporary file over the
+  // target. False with errno on any failure; the target is then untouched.
+  bool commit();
+
+  // What failed, for a message "PROGRAM: <failure()> 'PATH': reason".
+  const char* failure() const { return failure_; }
+
+ private:
+  std::string target_;  // the file written or replaced
+  std::string temp_;    // the temporary file; empty when written directly
+  FILE* stream_ = nullptr;
+  const char* failure_ = "cannot write";
+};
+
+}  // namespace etudes::maze
+
+#endif
