@@ -1,13 +1,44 @@
 // An output file replaced whole: a temporary file beside the target,
-// renamed over it once complete.
+// renamed over it once complete, with the old file's mode, owner and group.
 #include "output_file.h"
 
 #include <errno.h>
-#include <stdlib.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace etudes::maze {
+
+namespace {
+
+// Follows `path` through symbolic links to the file they finally name,
+// which need not exist: a dangling link names the file to create. False
+// with errno (ELOOP, ENAMETOOLONG, ...) when the chain cannot be followed.
+bool follow_links(std::string path, std::string& target) {
+  for (int hops = 0;; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    if (hops == 40) {  // the kernel's own limit
+      errno = ELOOP;
+      return false;
+    }
+    char link[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), link, sizeof link);
+    if (n < 0) return false;
+    if (n == static_cast<ssize_t>(sizeof link)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    // A relative link is read from the folder that holds it.
+    std::string next(link, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    path = next[0] == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+  }
+  target = path;
+  return true;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) fclose(stream_);
@@ -15,36 +46,29 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::open(const char* path) {
-  target_ = path;
+  if (!follow_links(path, target_)) return false;
   struct stat info;
-  bool replace = true;
-  if (stat(path, &info) == 0) {
+  if (stat(target_.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
       errno = EISDIR;
       return false;
     }
-    if (access(path, W_OK) != 0) return false;
-    replace = S_ISREG(info.st_mode);
-  }
-  if (!replace) {
-    stream_ = fopen(path, "w");
-    return stream_ != nullptr;
-  }
-  // A symbolic link is followed: the file it names is the one replaced.
-  if (char* real = realpath(path, nullptr)) {
-    target_ = real;
-    free(real);
+    if (!S_ISREG(info.st_mode)) {  // a device or a FIFO: nothing to replace
+      stream_ = fopen(target_.c_str(), "w");
+      return stream_ != nullptr;
+    }
+    if (access(target_.c_str(), W_OK) != 0) return false;
+    old_ = info;
+    replacing_ = true;
+  } else if (errno != ENOENT) {
+    return false;
   }
   temp_ = target_ + ".XXXXXX";
-  int fd = mkstemp(temp_.data());
+  int fd = mkstemp(temp_.data());  // mode 0600 until commit
   if (fd < 0) {
     temp_.clear();
     return false;
   }
-  // Give the file the mode fopen(path, "w") would have given it.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
   stream_ = fdopen(fd, "w");
   if (stream_ == nullptr) {
     int error = errno;
@@ -55,11 +79,29 @@ bool OutputFile::open(const char* path) {
   return true;
 }
 
+// Gives the temporary file the old file's owner, group and mode, or for a
+// new file the mode fopen(path, "w") would have given it. The owner is
+// kept where the caller may set it (root), the group where the caller
+// belongs to it; otherwise the file is the caller's, as any new file is.
+// The owner goes first: changing it clears the set-user-ID bit.
+void OutputFile::carry_attributes(int fd) const {
+  if (!replacing_) {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    return;
+  }
+  if (fchown(fd, old_.st_uid, old_.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old_.st_gid);
+  // Failing that, the file stays 0600, never wider than the old one.
+  fchmod(fd, old_.st_mode & 07777);
+}
+
 bool OutputFile::commit() {
   FILE* stream = stream_;
   stream_ = nullptr;
   bool ok = fflush(stream) == 0;
   int error = errno;
+  if (ok && !temp_.empty()) carry_attributes(fileno(stream));
   if (fclose(stream) != 0 && ok) {
     ok = false;
     error = errno;

@@ -8,6 +8,7 @@
 #define ETUDES_MAZE_OUTPUT_FILE_H
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -20,9 +21,10 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Prepares to write `path`. A regular file (or a name not yet taken) gets
-  // a temporary file beside it, a symbolic link is followed to the file it
-  // names, anything else (a device, a FIFO) is opened and written directly.
+  // Prepares to write `path`. A symbolic link is followed to the file it
+  // names, even a dangling one (that file is then created). A regular file
+  // or a name not yet taken gets a temporary file beside it; anything else
+  // (a device, a FIFO) is opened and written directly.
   // False with errno when the output cannot be written; failure() then says
   // what failed.
   bool open(const char* path);
@@ -35,16 +37,22 @@ class OutputFile {
   const char* name() const { return temp_.empty() ? target_.c_str() : temp_.c_str(); }
 
   // Flushes and closes the stream and renames the temporary file over the
-  // target. False with errno on any failure; the target is then untouched.
+  // target, with the old target's mode (and owner and group where the
+  // caller may set them). False with errno on any failure; the target is
+  // then untouched.
   bool commit();
 
   // What failed, for a message "PROGRAM: <failure()> 'PATH': reason".
   const char* failure() const { return failure_; }
 
  private:
+  void carry_attributes(int fd) const;
+
   std::string target_;  // the file written or replaced
   std::string temp_;    // the temporary file; empty when written directly
   FILE* stream_ = nullptr;
+  bool replacing_ = false;  // the target exists; old_ holds its attributes
+  struct stat old_ {};
   const char* failure_ = "cannot write";
 };
 

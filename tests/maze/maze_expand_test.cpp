@@ -62,16 +62,77 @@ TEST(MazeExpand, ReplacesAnExistingFileWhole) {
   EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/expand_rows_example.maze"));
 }
 
-TEST(MazeExpand, FollowsASymbolicLinkNamedOut) {
+TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
+  const std::string expanded = read_file(golden + "/expand_rows_example.maze");
+  mode_t mask = umask(0);
+  umask(mask);
+  struct Case {
+    const char* what;
+    mode_t mode;        // of the old OUT; 0: no old OUT
+    mode_t want;        // of the new one
+  } cases[] = {
+      {"private file", 0600, 0600},
+      {"group-readable file", 0640, 0640},
+      {"executable file", 0750, 0750},
+      {"new file", 0, 0666 & ~mask},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.mode != 0) {
+      write_file(dir.file("out"), "old\n");
+      ASSERT_EQ(chmod(dir.file("out").c_str(), c.mode), 0);
+    }
+    auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(dir.file("out")), expanded);
+    struct stat info;
+    ASSERT_EQ(stat(dir.file("out").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.want);
+  }
+
+  // Only root may give a file away; anyone else gets the file as their own.
+  if (geteuid() != 0) GTEST_SKIP() << "owner and group are kept only where the caller may set them";
   TempDir dir;
-  write_file(dir.file("real"), "old\n");
-  ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
-  auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("link")});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(read_file(dir.file("real")), read_file(golden + "/expand_rows_example.maze"));
+  write_file(dir.file("out"), "old\n");
+  ASSERT_EQ(chown(dir.file("out").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")}).status, 0);
   struct stat info;
-  ASSERT_EQ(lstat(dir.file("link").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat(dir.file("out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+}
+
+TEST(MazeExpand, SymbolicLinkOutIsFollowedEvenWhenDangling) {
+  const std::string expanded = read_file(golden + "/expand_rows_example.maze");
+  struct Case {
+    const char* what;
+    std::string link_text;  // what OUT points at, relative to the folder
+    const char* old;        // content of the file it names; null: missing
+    std::string named;      // the file that must receive the maze
+  } cases[] = {
+      {"link to a file", "real", "old\n", "real"},
+      {"dangling link", "real", nullptr, "real"},
+      {"dangling link into a subfolder", "sub/real", nullptr, "sub/real"},
+      {"chain ending in nothing", "link2", nullptr, "real"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    mkdir(dir.file("sub").c_str(), 0755);
+    if (c.old != nullptr) write_file(dir.file(c.named), c.old);
+    ASSERT_EQ(symlink(c.link_text.c_str(), dir.file("link").c_str()), 0);
+    if (c.link_text == "link2") {
+      ASSERT_EQ(symlink("real", dir.file("link2").c_str()), 0);
+    }
+    auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("link")});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(dir.file(c.named)), expanded);
+    struct stat info;
+    ASSERT_EQ(lstat(dir.file("link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
 }
 
 TEST(MazeExpand, BadInput) {
