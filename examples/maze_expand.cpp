@@ -20,6 +20,7 @@
 namespace {
 
 using etudes::maze::OutputFile;
+using etudes::maze::prepare_output_signals;
 
 constexpr const char* usage = "usage: maze_expand rows|columns IN OUT\n";
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   const bool rows = strcmp(argv[1], "rows") == 0;
   const char* in_path = argv[2];
   const char* out_path = argv[3];
+  prepare_output_signals();
 
   FILE* in = fopen(in_path, "r");
   if (in == nullptr) return fail("cannot open", in_path, errno);

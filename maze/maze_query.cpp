@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
   }
   const int row = to_int(argv[3]);
   const int col = to_int(argv[4]);
+  // A file-size limit then makes writing the one-line file fail (line 5
+  // shows -1) instead of killing the program.
+  signal(SIGXFSZ, SIG_IGN);
 
   FILE* fptr = open_maze_file(argv[1]);
   if (fptr == nullptr) return 1;

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ bool follow_links(std::string path, std::string& target) {
 }
 
 }  // namespace
+
+void prepare_output_signals() { signal(SIGXFSZ, SIG_IGN); }
 
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) fclose(stream_);

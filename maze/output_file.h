@@ -14,6 +14,11 @@
 
 namespace etudes::maze {
 
+// Call once at the start of a program that writes files: SIGXFSZ is
+// ignored, so that a file-size limit (ulimit -f) makes the write fail with
+// EFBIG and the program can report it, instead of killing the program.
+void prepare_output_signals();
+
 class OutputFile {
  public:
   OutputFile() = default;

@@ -182,15 +182,25 @@ TEST(MazeExpand, BadInput) {
   }
 }
 
-TEST(MazeExpand, WriteFailingHalfWayLeavesNoOut) {
-  // A file size limit of 512 bytes makes writing the 200 x 200 maze fail
-  // part-way; the signal it raises is ignored so that write reports EFBIG.
-  TempDir dir;
-  auto result = run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
-                                MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': File too large\n");
-  EXPECT_TRUE(names_in(dir.path()).empty());
+TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
+  // A limit of one 512-byte block makes writing the 200 x 200 maze fail
+  // part-way. The shell runs with SIGXFSZ at its default, which kills the
+  // program unless it ignores the signal and takes the error from write.
+  for (bool old_out : {false, true}) {
+    SCOPED_TRACE(old_out ? "existing OUT" : "new OUT");
+    TempDir dir;
+    if (old_out) write_file(dir.file("out"), "old\n");
+    auto result = run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
+                                       MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': File too large\n");
+    if (old_out) {
+      EXPECT_EQ(read_file(dir.file("out")), "old\n");
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    } else {
+      EXPECT_TRUE(names_in(dir.path()).empty());
+    }
+  }
 }
 
 TEST(MazeExpand, WriteFailingOnADeviceIsReported) {
