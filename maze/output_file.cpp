@@ -5,12 +5,53 @@
 #include <errno.h>
 #include <limits.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace etudes::maze {
 
 namespace {
+
+// The temporary files a signal must remove. The handler may call only
+// async-signal-safe functions, so each path is copied here in advance and
+// marked in use while its file exists. Program state, never a library's.
+constexpr int max_pending = 4;
+char pending_paths[max_pending][PATH_MAX];
+volatile sig_atomic_t pending_in_use[max_pending];
+
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Removes every pending temporary file, then lets the signal do what it
+// would have done: restore the default disposition and raise it again (it
+// is delivered as soon as the handler returns).
+void remove_pending_and_reraise(int sig) {
+  int saved = errno;
+  for (int i = 0; i < max_pending; ++i)
+    if (pending_in_use[i]) unlink(pending_paths[i]);
+  signal(sig, SIG_DFL);
+  raise(sig);
+  errno = saved;
+}
+
+// Holds the cleanup signals back for its lifetime, so that a temporary file
+// is never created, renamed or removed between the handler's two views of
+// it: a signal that comes meanwhile is delivered at the end.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : cleanup_signals) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 // Follows `path` through symbolic links to the file they finally name,
 // which need not exist: a dangling link names the file to create. False
@@ -41,11 +82,55 @@ bool follow_links(std::string path, std::string& target) {
 
 }  // namespace
 
-void prepare_output_signals() { signal(SIGXFSZ, SIG_IGN); }
+void prepare_output_signals() {
+  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = remove_pending_and_reraise;
+  sigemptyset(&action.sa_mask);
+  for (int sig : cleanup_signals) sigaddset(&action.sa_mask, sig);
+  for (int sig : cleanup_signals) {
+    // A signal ignored on entry stays ignored (nohup, SIGPIPE ignored by
+    // the parent): the program then sees a failed write and cleans up.
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+  }
+}
 
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) fclose(stream_);
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    SignalsHeld held;
+    unlink(temp_.c_str());
+    forget_temp();
+  }
+}
+
+// Creates the temporary file for target_ and registers it for removal by a
+// signal, both while the signals are held. -1 with errno on failure.
+int OutputFile::make_temp() {
+  temp_ = target_ + ".XXXXXX";
+  SignalsHeld held;
+  for (slot_ = 0; slot_ < max_pending && pending_in_use[slot_]; ++slot_) {
+  }
+  if (slot_ == max_pending || temp_.size() >= sizeof pending_paths[0]) {
+    errno = slot_ == max_pending ? EMFILE : ENAMETOOLONG;
+    temp_.clear();
+    return -1;
+  }
+  int fd = mkstemp(temp_.data());  // mode 0600 until commit
+  if (fd < 0) {
+    temp_.clear();
+    return -1;
+  }
+  memcpy(pending_paths[slot_], temp_.c_str(), temp_.size() + 1);
+  pending_in_use[slot_] = 1;
+  return fd;
+}
+
+// The temporary file is gone or renamed: nothing left to remove.
+void OutputFile::forget_temp() {
+  pending_in_use[slot_] = 0;
+  temp_.clear();
 }
 
 bool OutputFile::open(const char* path) {
@@ -66,12 +151,8 @@ bool OutputFile::open(const char* path) {
   } else if (errno != ENOENT) {
     return false;
   }
-  temp_ = target_ + ".XXXXXX";
-  int fd = mkstemp(temp_.data());  // mode 0600 until commit
-  if (fd < 0) {
-    temp_.clear();
-    return false;
-  }
+  int fd = make_temp();
+  if (fd < 0) return false;
   stream_ = fdopen(fd, "w");
   if (stream_ == nullptr) {
     int error = errno;
@@ -110,11 +191,12 @@ bool OutputFile::commit() {
     error = errno;
   }
   if (ok && !temp_.empty()) {
+    SignalsHeld held;
     if (rename(temp_.c_str(), target_.c_str()) != 0) {
       ok = false;
       error = errno;
     } else {
-      temp_.clear();
+      forget_temp();
     }
   }
   errno = error;

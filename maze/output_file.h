@@ -14,9 +14,11 @@
 
 namespace etudes::maze {
 
-// Call once at the start of a program that writes files: SIGXFSZ is
+// Call once at the start of a program that writes files. SIGXFSZ is
 // ignored, so that a file-size limit (ulimit -f) makes the write fail with
 // EFBIG and the program can report it, instead of killing the program.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE (unless ignored on entry) remove
+// every pending temporary file, then kill the program as they would have.
 void prepare_output_signals();
 
 class OutputFile {
@@ -51,10 +53,13 @@ class OutputFile {
   const char* failure() const { return failure_; }
 
  private:
+  int make_temp();
+  void forget_temp();
   void carry_attributes(int fd) const;
 
   std::string target_;  // the file written or replaced
   std::string temp_;    // the temporary file; empty when written directly
+  int slot_ = -1;       // its place among the files a signal removes
   FILE* stream_ = nullptr;
   bool replacing_ = false;  // the target exists; old_ holds its attributes
   struct stat old_ {};

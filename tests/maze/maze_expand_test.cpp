@@ -1,8 +1,11 @@
 // maze_expand as a process: both expansions of the documented examples
 // against golden files, bad input, and no OUT left behind on failure.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -200,6 +203,83 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
     } else {
       EXPECT_TRUE(names_in(dir.path()).empty());
     }
+  }
+}
+
+// Starts maze_expand with `args`, standard output on `out_fd`, and every
+// signal at its default disposition and unblocked (the test runner may
+// ignore SIGPIPE, and an ignored signal would stay ignored in the child).
+pid_t start_expand(const std::vector<std::string>& args, int out_fd) {
+  std::vector<std::string> argv = {MAZE_EXPAND_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (auto& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    dup2(out_fd, 1);
+    execv(argp[0], argp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status of `pid`, or 128 + the signal that killed it.
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(MazeExpand, KilledRunLeavesNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool reader_gone;  // standard output is a pipe nobody reads: the write raises SIGPIPE
+  } cases[] = {
+      {"SIGINT", SIGINT, false},
+      {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGPIPE", SIGPIPE, false},
+      {"maze_expand columns ... | true", SIGPIPE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    if (c.reader_gone) {
+      close(fds[0]);
+      fds[0] = -1;
+    } else {
+      // A full pipe: the program blocks on printing "col = ..." while its
+      // temporary file exists, until the signal comes.
+      fcntl(fds[1], F_SETFL, O_NONBLOCK);
+      const std::string block(4096, 'x');
+      while (write(fds[1], block.data(), block.size()) > 0) {
+      }
+      fcntl(fds[1], F_SETFL, 0);
+    }
+    pid_t pid = start_expand({"columns", mazes + "/maze_200x200.txt", dir.file("out")}, fds[1]);
+    close(fds[1]);
+    ASSERT_GT(pid, 0);
+    if (!c.reader_gone) {
+      // Wait for the temporary file, then kill the program.
+      for (int tries = 0; tries < 3000 && names_in(dir.path()).empty(); ++tries) usleep(10000);
+      EXPECT_FALSE(names_in(dir.path()).empty()) << "no temporary file appeared";
+      kill(pid, c.signal);
+    }
+    EXPECT_EQ(wait_for(pid), 128 + c.signal);
+    if (fds[0] >= 0) close(fds[0]);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
   }
 }
 
