@@ -8,17 +8,18 @@
 // OUT, which is renamed to OUT once it is complete. A failure at any step
 // leaves no new OUT behind (an OUT that existed before keeps its content).
 #include <errno.h>
+#include <limits.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "input_file.h"
 #include "maze_grid.h"
 #include "output_file.h"
 
 namespace {
 
+using etudes::maze::open_maze_file;
 using etudes::maze::OutputFile;
 using etudes::maze::prepare_output_signals;
 
@@ -27,6 +28,23 @@ constexpr const char* usage = "usage: maze_expand rows|columns IN OUT\n";
 int fail(const char* what, const char* path, int error) {
   fprintf(stderr, "maze_expand: %s '%s': %s\n", what, path, strerror(error));
   return 1;
+}
+
+// The number of bytes before the first newline of `in`, read from its
+// start in blocks; a count past `limit` stops at limit + 1. -1 with errno
+// when reading fails. Leaves `in` wherever the count stopped.
+long first_line_width(FILE* in, long limit) {
+  char block[1 << 16];
+  long width = 0;
+  while (width <= limit) {
+    size_t n = fread(block, 1, sizeof block, in);
+    if (const void* newline = memchr(block, '\n', n)) {
+      return width + (static_cast<const char*>(newline) - block);
+    }
+    width += static_cast<long>(n);
+    if (n < sizeof block) return ferror(in) ? -1 : width;
+  }
+  return limit + 1;
 }
 
 }  // namespace
@@ -41,17 +59,27 @@ int main(int argc, char** argv) {
   const char* out_path = argv[3];
   prepare_output_signals();
 
-  FILE* in = fopen(in_path, "r");
-  if (in == nullptr) return fail("cannot open", in_path, errno);
-  struct stat info;
-  if (fstat(fileno(in), &info) == 0 && S_ISDIR(info.st_mode)) {
-    fclose(in);
-    return fail("cannot open", in_path, EISDIR);
-  }
-
+  FILE* in = open_maze_file("maze_expand", in_path);
+  if (in == nullptr) return 1;
   // A larger stream buffer: the reader passes over the whole file twice.
   static char buffer[1 << 20];
   setvbuf(in, buffer, _IOFBF, sizeof buffer);
+
+  // The first line's width tells an empty file or first line, which the
+  // reader refuses, from memory running out.
+  const long width = first_line_width(in, INT_MAX);
+  if (width < 0) {
+    const int error = errno;
+    fclose(in);
+    return fail("cannot read", in_path, error);
+  }
+  if (width == 0) {
+    struct stat info;
+    const bool empty = fstat(fileno(in), &info) == 0 && info.st_size == 0;
+    fclose(in);
+    fprintf(stderr, "maze_expand: cannot load '%s': not a maze (%s)\n", in_path, empty ? "empty file" : "empty first line");
+    return 1;
+  }
 
   // Make sure OUT can be written before anything is read or printed.
   OutputFile out;
@@ -61,16 +89,14 @@ int main(int argc, char** argv) {
     return fail(out.failure(), out_path, error);
   }
 
+  errno = 0;
   Maze* source = Read_maze_from_2Dfile(in);
+  const int read_error = errno;
   const bool read_failed = ferror(in) != 0;
   fclose(in);
   if (source == nullptr) {
-    if (read_failed) {
-      fprintf(stderr, "maze_expand: cannot read '%s'\n", in_path);
-    } else {
-      fprintf(stderr, "maze_expand: cannot load '%s': not a maze (empty first line) or out of memory\n",
-              in_path);
-    }
+    if (read_failed) return fail("cannot read", in_path, read_error != 0 ? read_error : EIO);
+    fprintf(stderr, "maze_expand: cannot load '%s': out of memory\n", in_path);
     return 1;
   }
   Maze* result = rows ? Expand_maze_row(source) : Expand_maze_column(source);

@@ -2,15 +2,13 @@
 // Puts the five scanning questions to a maze text file in a fixed order,
 // prints one line per answer and writes the maze's one-line file.
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "input_file.h"
 #include "maze_scan.h"
 
 namespace {
@@ -32,32 +30,6 @@ int fail(const char* what, const char* path, int error) {
   return 1;
 }
 
-// Opens the maze file for reading, as fopen(path, "r") would, but only a
-// regular file: every query rewinds, so a pipe, a FIFO or a terminal would
-// give wrong answers, and a device may never end. The file is opened
-// without waiting, so that a FIFO without a writer is refused at once.
-// Null after printing the reason.
-FILE* open_maze_file(const char* path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    fail("cannot open", path, errno);
-    return nullptr;
-  }
-  struct stat info;
-  FILE* fptr = nullptr;
-  if (fstat(fd, &info) != 0) {
-    fail("cannot open", path, errno);
-  } else if (S_ISDIR(info.st_mode)) {
-    fail("cannot open", path, EISDIR);
-  } else if (!S_ISREG(info.st_mode)) {
-    fprintf(stderr, "maze_query: cannot read '%s': not a regular file\n", path);
-  } else if (fcntl(fd, F_SETFL, O_RDONLY) != 0 || (fptr = fdopen(fd, "r")) == nullptr) {
-    fail("cannot open", path, errno);
-  }
-  if (fptr == nullptr) close(fd);
-  return fptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +43,7 @@ int main(int argc, char** argv) {
   // shows -1) instead of killing the program.
   signal(SIGXFSZ, SIG_IGN);
 
-  FILE* fptr = open_maze_file(argv[1]);
+  FILE* fptr = etudes::maze::open_maze_file("maze_query", argv[1]);
   if (fptr == nullptr) return 1;
 
   // A larger stream buffer: each query reads the whole file, and fewer,

@@ -144,6 +144,7 @@ TEST(MazeExpand, BadInput) {
   write_file(dir.file("blank_first"), "\nXXX\n");
   write_file(dir.file("binary"), std::string("\0\xff\n\x01\x02\n", 6));
   mkdir(dir.file("folder").c_str(), 0755);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);  // no writer: opening must not wait
   const std::string in = mazes + "/example.txt";
   const std::string out = dir.file("out");
   struct Case {
@@ -160,9 +161,13 @@ TEST(MazeExpand, BadInput) {
       {"missing IN", {"rows", dir.file("nope"), out}, "maze_expand: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1, ""},
       {"IN a directory", {"rows", dir.file("folder"), out}, "maze_expand: cannot open '" + dir.file("folder") + "': Is a directory\n", 1, ""},
       {"IN empty", {"rows", dir.file("empty"), out},
-       "maze_expand: cannot load '" + dir.file("empty") + "': not a maze (empty first line) or out of memory\n", 1, ""},
+       "maze_expand: cannot load '" + dir.file("empty") + "': not a maze (empty file)\n", 1, ""},
       {"IN with an empty first line", {"columns", dir.file("blank_first"), out},
-       "maze_expand: cannot load '" + dir.file("blank_first") + "': not a maze (empty first line) or out of memory\n", 1, ""},
+       "maze_expand: cannot load '" + dir.file("blank_first") + "': not a maze (empty first line)\n", 1, ""},
+      {"IN a FIFO", {"rows", dir.file("fifo"), out}, "maze_expand: cannot read '" + dir.file("fifo") + "': not a regular file\n", 1, ""},
+      {"IN a pipe", {"rows", "/dev/stdin", out}, "maze_expand: cannot read '/dev/stdin': not a regular file\n", 1, ""},
+      {"IN a device", {"rows", "/dev/null", out}, "maze_expand: cannot read '/dev/null': not a regular file\n", 1, ""},
+      {"IN unreadable", {"rows", "/proc/self/mem", out}, "maze_expand: cannot read '/proc/self/mem': Input/output error\n", 1, ""},
       {"OUT in a missing folder", {"rows", in, dir.file("missing/out")},
        "maze_expand: cannot write '" + dir.file("missing/out") + "': No such file or directory\n", 1, ""},
       {"OUT a directory", {"rows", in, dir.file("folder")}, "maze_expand: cannot write '" + dir.file("folder") + "': Is a directory\n", 1, ""},
@@ -171,7 +176,9 @@ TEST(MazeExpand, BadInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     unlink(out.c_str());
-    auto result = run(MAZE_EXPAND_PATH, c.args);
+    etudes::test::RunOptions options;
+    options.timeout_seconds = 30;
+    auto result = run(MAZE_EXPAND_PATH, c.args, options);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
@@ -204,6 +211,31 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
       EXPECT_TRUE(names_in(dir.path()).empty());
     }
   }
+}
+
+TEST(MazeExpand, FailedAllocationSaysOutOfMemoryAndLeavesNoOut) {
+  // Fail each allocation in turn until the run needs none of them failed.
+  TempDir dir;
+  write_file(dir.file("out"), "old\n");
+  const std::string in = mazes + "/example.txt";
+  int status = 1;
+  for (int n = 1; status != 0 && n < 100; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    etudes::test::RunOptions options;
+    options.env = {{"ETUDES_FAIL_ALLOC", std::to_string(n)}};
+    auto result = run(MAZE_EXPAND_FAILING_ALLOC_PATH, {"columns", in, dir.file("out")}, options);
+    status = result.status;
+    if (status == 0) break;
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(result.err == "maze_expand: cannot load '" + in + "': out of memory\n" ||
+                result.err == "maze_expand: out of memory\n")
+        << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(dir.file("out")), "old\n");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/expand_columns_example.maze"));
 }
 
 // Starts maze_expand with `args`, standard output on `out_fd`, and every
