@@ -30,6 +30,16 @@ int fail(const char* what, const char* path, int error) {
   return 1;
 }
 
+// The largest count of rows (or columns) whose mirror, 2n - 1, fits in an
+// int, the type of a grid's dimensions.
+constexpr long max_source_size = INT_MAX / 2 + 1;
+
+int too_big(const char* path, bool rows) {
+  fprintf(stderr, "maze_expand: cannot expand '%s': the result would be %s than INT_MAX (%d) %s\n", path,
+          rows ? "taller" : "wider", INT_MAX, rows ? "rows" : "columns");
+  return 1;
+}
+
 // The number of bytes before the first newline of `in`, read from its
 // start in blocks; a count past `limit` stops at limit + 1. -1 with errno
 // when reading fails. Leaves `in` wherever the count stopped.
@@ -66,8 +76,11 @@ int main(int argc, char** argv) {
   setvbuf(in, buffer, _IOFBF, sizeof buffer);
 
   // The first line's width tells an empty file or first line, which the
-  // reader refuses, from memory running out.
-  const long width = first_line_width(in, INT_MAX);
+  // reader refuses, from memory running out; and a width whose mirror
+  // would have more than INT_MAX columns is refused before a possibly
+  // huge maze is loaded.
+  const long width_limit = rows ? INT_MAX : max_source_size;
+  const long width = first_line_width(in, width_limit);
   if (width < 0) {
     const int error = errno;
     fclose(in);
@@ -77,7 +90,15 @@ int main(int argc, char** argv) {
     struct stat info;
     const bool empty = fstat(fileno(in), &info) == 0 && info.st_size == 0;
     fclose(in);
-    fprintf(stderr, "maze_expand: cannot load '%s': not a maze (%s)\n", in_path, empty ? "empty file" : "empty first line");
+    fprintf(stderr, "maze_expand: cannot load '%s': not a maze (%s)\n", in_path,
+            empty ? "empty file" : "empty first line");
+    return 1;
+  }
+  if (width > width_limit) {
+    fclose(in);
+    if (!rows) return too_big(in_path, false);
+    fprintf(stderr, "maze_expand: cannot load '%s': its first line is longer than INT_MAX (%d) cells\n", in_path,
+            INT_MAX);
     return 1;
   }
 
@@ -98,6 +119,12 @@ int main(int argc, char** argv) {
     if (read_failed) return fail("cannot read", in_path, read_error != 0 ? read_error : EIO);
     fprintf(stderr, "maze_expand: cannot load '%s': out of memory\n", in_path);
     return 1;
+  }
+  // The rows are known only now; the columns are checked again in case the
+  // file grew since its first line was measured.
+  if ((rows ? source->nrow : source->ncol) > max_source_size) {
+    Deallocate_maze_space(source);
+    return too_big(in_path, rows);
   }
   Maze* result = rows ? Expand_maze_row(source) : Expand_maze_column(source);
   Deallocate_maze_space(source);

@@ -213,6 +213,27 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
   }
 }
 
+TEST(MazeExpand, ResultWiderThanIntMaxIsRefusedBeforeLoading) {
+  // A first line of 2^30 + 1 cells (a sparse file of zero bytes) would give
+  // 2^31 + 1 columns; 2^30 cells would still fit. Refused from the first
+  // line alone, so no gigabyte is loaded.
+  TempDir dir;
+  const long cells = (1L << 30) + 1;
+  {
+    FILE* f = fopen(dir.file("wide").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseek(f, cells, SEEK_SET), 0);
+    fputc('\n', f);
+    ASSERT_EQ(fclose(f), 0);
+  }
+  auto result = run(MAZE_EXPAND_PATH, {"columns", dir.file("wide"), dir.file("out")});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "maze_expand: cannot expand '" + dir.file("wide") +
+                            "': the result would be wider than INT_MAX (2147483647) columns\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(file_exists(dir.file("out")));
+}
+
 TEST(MazeExpand, FailedAllocationSaysOutOfMemoryAndLeavesNoOut) {
   // Fail each allocation in turn until the run needs none of them failed.
   TempDir dir;
