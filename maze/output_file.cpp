@@ -80,6 +80,20 @@ bool follow_links(std::string path, std::string& target) {
   return true;
 }
 
+// The temporary file's name pattern: the target's name with ".XXXXXX",
+// its stem shortened where needed to keep the name within NAME_MAX bytes,
+// cut between characters rather than inside a UTF-8 sequence.
+std::string temp_pattern(const std::string& target) {
+  constexpr size_t suffix = sizeof ".XXXXXX" - 1;
+  const size_t start = target.rfind('/') + 1;  // 0 without a slash
+  size_t end = target.size();
+  if (end - start > NAME_MAX - suffix) {
+    end = start + (NAME_MAX - suffix);
+    while (end > start + 1 && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80) --end;
+  }
+  return target.substr(0, end) + ".XXXXXX";
+}
+
 }  // namespace
 
 void prepare_output_signals() {
@@ -108,7 +122,7 @@ OutputFile::~OutputFile() {
 // Creates the temporary file for target_ and registers it for removal by a
 // signal, both while the signals are held. -1 with errno on failure.
 int OutputFile::make_temp() {
-  temp_ = target_ + ".XXXXXX";
+  temp_ = temp_pattern(target_);
   SignalsHeld held;
   for (slot_ = 0; slot_ < max_pending && pending_in_use[slot_]; ++slot_) {
   }

@@ -138,6 +138,21 @@ TEST(MazeExpand, SymbolicLinkOutIsFollowedEvenWhenDangling) {
   }
 }
 
+TEST(MazeExpand, OutNamesUpToTheLimitAreWritten) {
+  // NAME_MAX is 255: the temporary name must not grow past it.
+  std::string accented = "a";  // then 127 x e-acute: 255 bytes, the cut falls inside a character
+  while (accented.size() < 255) accented += "\xc3\xa9";
+  for (const std::string& name : {std::string(248, 'o'), std::string(249, 'o'), std::string(255, 'o'), accented}) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file(name)});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(dir.file(name)), read_file(golden + "/expand_rows_example.maze"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+  }
+}
+
 TEST(MazeExpand, BadInput) {
   TempDir dir;
   write_file(dir.file("empty"), "");
