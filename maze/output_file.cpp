@@ -166,7 +166,11 @@ bool OutputFile::open(const char* path) {
     return false;
   }
   int fd = make_temp();
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // The target may well be writable: say that the folder is the obstacle.
+    if (replacing_) failure_ = "cannot create a temporary file beside";
+    return false;
+  }
   stream_ = fdopen(fd, "w");
   if (stream_ == nullptr) {
     int error = errno;

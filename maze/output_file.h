@@ -49,7 +49,9 @@ class OutputFile {
   // then untouched.
   bool commit();
 
-  // What failed, for a message "PROGRAM: <failure()> 'PATH': reason".
+  // What failed, for a message "PROGRAM: <failure()> 'PATH': reason":
+  // "cannot write", or "cannot create a temporary file beside" when an
+  // existing file cannot be replaced because its folder takes no new file.
   const char* failure() const { return failure_; }
 
  private:

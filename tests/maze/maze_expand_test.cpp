@@ -369,4 +369,32 @@ TEST(MazeExpand, ReadOnlyOutIsNotReplaced) {
   EXPECT_EQ(read_file(dir.file("out")), "keep\n");
 }
 
+TEST(MazeExpand, ReadOnlyFolderIsNamedAsTheReason) {
+  // OUT itself may be writable, but no temporary file can be made beside it.
+  TempDir dir;
+  const auto [program, options] = etudes::test::as_nobody(dir, MAZE_EXPAND_PATH);
+  write_file(dir.file("in"), read_file(mazes + "/example.txt"));
+  mkdir(dir.file("ro").c_str(), 0755);
+  write_file(dir.file("ro/out"), "keep\n");
+  chmod(dir.file("ro/out").c_str(), 0666);
+  chmod(dir.file("ro").c_str(), 0555);
+  struct {
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {dir.file("ro/out"), "maze_expand: cannot create a temporary file beside '" + dir.file("ro/out") +
+                               "': Permission denied\n"},
+      {dir.file("ro/new"), "maze_expand: cannot write '" + dir.file("ro/new") + "': Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    auto result = run(program, {"rows", dir.file("in"), c.out}, options);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_EQ(read_file(dir.file("ro/out")), "keep\n");
+  EXPECT_EQ(names_in(dir.file("ro")), std::vector<std::string>{"out"});
+  chmod(dir.file("ro").c_str(), 0755);  // so that the folder can be removed
+}
+
 }  // namespace
