@@ -57,6 +57,11 @@ long first_line_width(FILE* in, long limit) {
   return limit + 1;
 }
 
+int stdout_failed(int error) {
+  fprintf(stderr, "maze_expand: cannot write to standard output: %s\n", strerror(error));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +139,7 @@ int main(int argc, char** argv) {
   }
   if (fflush(stdout) != 0 || ferror(stdout)) {
     Deallocate_maze_space(result);
-    return fail("cannot write", "standard output", errno);
+    return stdout_failed(errno);
   }
 
   const int written = Write_maze_to_2Dfile(out.name(), result);

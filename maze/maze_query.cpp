@@ -25,8 +25,8 @@ int to_int(const char* text) {
   return static_cast<int>(value);
 }
 
-int fail(const char* what, const char* path, int error) {
-  fprintf(stderr, "maze_query: %s '%s': %s\n", what, path, strerror(error));
+int stdout_failed(int error) {
+  fprintf(stderr, "maze_query: cannot write to standard output: %s\n", strerror(error));
   return 1;
 }
 
@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "maze_query: cannot read '%s'\n", argv[1]);
     return 1;
   }
-  if (fflush(stdout) != 0 || ferror(stdout)) return fail("cannot write", "standard output", errno);
+  if (fflush(stdout) != 0 || ferror(stdout)) return stdout_failed(errno);
   return 0;
 }

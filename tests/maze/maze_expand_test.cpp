@@ -357,6 +357,15 @@ TEST(MazeExpand, WriteFailingOnADeviceIsReported) {
   EXPECT_EQ(result.err, "maze_expand: cannot write '/dev/full': No space left on device\n");
 }
 
+TEST(MazeExpand, FullStandardOutputIsReportedAndLeavesNoOut) {
+  TempDir dir;
+  auto result = run("/bin/sh", {"-c", "exec \"$0\" columns \"$1\" \"$2\" >/dev/full", MAZE_EXPAND_PATH,
+                                mazes + "/example.txt", dir.file("out")});
+  EXPECT_EQ(result.err, "maze_expand: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
 TEST(MazeExpand, ReadOnlyOutIsNotReplaced) {
   TempDir dir;
   const auto [program, options] = etudes::test::as_nobody(dir, MAZE_EXPAND_PATH);
