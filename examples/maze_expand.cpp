@@ -1,7 +1,8 @@
 // maze_expand rows|columns IN OUT
 // Reads the maze text file IN into a grid, doubles it downwards (rows) or to
 // the right with a passage carved through the seam (columns, which prints
-// the carving's column and row), and writes the result to OUT.
+// the carving's column and row), and writes the result to OUT ("-":
+// standard output, after those lines).
 //
 // OUT is written only after reading and expanding succeeded, and a regular
 // file is never written in place: the maze goes to a temporary file next to
@@ -60,6 +61,15 @@ long first_line_width(FILE* in, long limit) {
 int stdout_failed(int error) {
   fprintf(stderr, "maze_expand: cannot write to standard output: %s\n", strerror(error));
   return 1;
+}
+
+// Writes the grid as a maze text file to `out`, one line per row; -1 with
+// errno when a write fails, else 0.
+int write_rows(FILE* out, const Maze* maze) {
+  const size_t ncol = static_cast<size_t>(maze->ncol);
+  for (int i = 0; i < maze->nrow; ++i)
+    if (fwrite(maze->maze_array[i], 1, ncol, out) != ncol || putc('\n', out) == EOF) return -1;
+  return 0;
 }
 
 }  // namespace
@@ -142,10 +152,13 @@ int main(int argc, char** argv) {
     return stdout_failed(errno);
   }
 
-  const int written = Write_maze_to_2Dfile(out.name(), result);
+  // A file is written by the grid module; standard output, which has no
+  // name to open, by the same rows written here.
+  const bool to_stdout = out.name() == nullptr;
+  const int written = to_stdout ? write_rows(out.stream(), result) : Write_maze_to_2Dfile(out.name(), result);
   const int write_error = errno;
   Deallocate_maze_space(result);
-  if (written < 0) return fail("cannot write", out_path, write_error);
-  if (!out.commit()) return fail("cannot write", out_path, errno);
-  return 0;
+  if (written >= 0 && out.commit()) return 0;
+  const int error = written < 0 ? write_error : errno;
+  return to_stdout ? stdout_failed(error) : fail("cannot write", out_path, error);
 }

@@ -111,7 +111,7 @@ void prepare_output_signals() {
 }
 
 OutputFile::~OutputFile() {
-  if (stream_ != nullptr) fclose(stream_);
+  if (stream_ != nullptr && stream_ != stdout) fclose(stream_);
   if (!temp_.empty()) {
     SignalsHeld held;
     unlink(temp_.c_str());
@@ -148,6 +148,10 @@ void OutputFile::forget_temp() {
 }
 
 bool OutputFile::open(const char* path) {
+  if (strcmp(path, "-") == 0) {
+    stream_ = stdout;
+    return true;
+  }
   if (!follow_links(path, target_)) return false;
   struct stat info;
   if (stat(target_.c_str(), &info) == 0) {
@@ -203,6 +207,14 @@ bool OutputFile::commit() {
   stream_ = nullptr;
   bool ok = fflush(stream) == 0;
   int error = errno;
+  if (ok && ferror(stream)) {  // an earlier flush failed; its reason is gone
+    ok = false;
+    error = EIO;
+  }
+  if (stream == stdout) {  // the program's to close
+    errno = error;
+    return ok;
+  }
   if (ok && !temp_.empty()) carry_attributes(fileno(stream));
   if (fclose(stream) != 0 && ok) {
     ok = false;

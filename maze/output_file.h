@@ -28,25 +28,30 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Prepares to write `path`. A symbolic link is followed to the file it
-  // names, even a dangling one (that file is then created). A regular file
-  // or a name not yet taken gets a temporary file beside it; anything else
-  // (a device, a FIFO) is opened and written directly.
-  // False with errno when the output cannot be written; failure() then says
-  // what failed.
+  // Prepares to write `path`; "-" names standard output. A symbolic link
+  // is followed to the file it names, even a dangling one (that file is
+  // then created). A regular file or a name not yet taken gets a temporary
+  // file beside it; anything else (a device, a FIFO) is opened and written
+  // directly. False with errno when the output cannot be written;
+  // failure() then says what failed.
   bool open(const char* path);
 
   // The stream to write.
   FILE* stream() const { return stream_; }
 
   // The name to hand a function that opens the output itself (and closes
-  // it before commit): the temporary file, or the file written directly.
-  const char* name() const { return temp_.empty() ? target_.c_str() : temp_.c_str(); }
+  // it before commit): the temporary file, or the file written directly;
+  // null for standard output, which has no name that could be reopened
+  // without emptying what is already written to it.
+  const char* name() const {
+    if (stream_ == stdout) return nullptr;
+    return temp_.empty() ? target_.c_str() : temp_.c_str();
+  }
 
-  // Flushes and closes the stream and renames the temporary file over the
-  // target, with the old target's mode (and owner and group where the
-  // caller may set them). False with errno on any failure; the target is
-  // then untouched.
+  // Flushes and closes the stream (standard output is only flushed) and
+  // renames the temporary file over the target, with the old target's mode
+  // (and owner and group where the caller may set them). False with errno
+  // on any failure; the target is then untouched.
   bool commit();
 
   // What failed, for a message "PROGRAM: <failure()> 'PATH': reason":

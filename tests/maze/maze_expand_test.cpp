@@ -54,6 +54,15 @@ TEST(MazeExpand, ExpandsTheDocumentedExamples) {
     EXPECT_TRUE(matches_golden(result, golden, c.name));
     EXPECT_EQ(read_file(dir.file("out")), read_file(golden + "/" + c.name + ".maze"));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+
+    // OUT "-": the maze follows the printed lines on standard output.
+    etudes::test::RunOptions in_dir;
+    in_dir.cwd = dir.path();
+    auto piped = run(MAZE_EXPAND_PATH, {c.mode, mazes + "/" + c.maze, "-"}, in_dir);
+    EXPECT_EQ(piped.out, read_file(golden + "/" + c.name + ".out") + read_file(golden + "/" + c.name + ".maze"));
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
   }
 }
 
@@ -358,12 +367,19 @@ TEST(MazeExpand, WriteFailingOnADeviceIsReported) {
 }
 
 TEST(MazeExpand, FullStandardOutputIsReportedAndLeavesNoOut) {
-  TempDir dir;
-  auto result = run("/bin/sh", {"-c", "exec \"$0\" columns \"$1\" \"$2\" >/dev/full", MAZE_EXPAND_PATH,
-                                mazes + "/example.txt", dir.file("out")});
-  EXPECT_EQ(result.err, "maze_expand: cannot write to standard output: No space left on device\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(names_in(dir.path()).empty());
+  // The printed lines, or the maze itself with OUT "-".
+  for (auto [mode, out] : {std::pair{"columns", "out"}, {"rows", "-"}}) {
+    SCOPED_TRACE(std::string(mode) + " " + out);
+    TempDir dir;
+    etudes::test::RunOptions in_dir;
+    in_dir.cwd = dir.path();
+    auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full", MAZE_EXPAND_PATH, mode,
+                                  mazes + "/example.txt", out},
+                      in_dir);
+    EXPECT_EQ(result.err, "maze_expand: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(names_in(dir.path()).empty());
+  }
 }
 
 TEST(MazeExpand, ReadOnlyOutIsNotReplaced) {
