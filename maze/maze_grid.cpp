@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include "stream_lock.h"
+#include "maze_io.h"
 
 static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "stream_lock.h"
+#include "maze_io.h"
 
 static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
 

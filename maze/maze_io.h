@@ -1,8 +1,9 @@
-// Stream helpers shared by maze_scan and maze_grid: the stream lock held
-// for one operation, so that the byte loops can use the unlocked stdio
-// functions, and the rewind. Internal to the maze subsystem.
-#ifndef ETUDES_MAZE_STREAM_LOCK_H
-#define ETUDES_MAZE_STREAM_LOCK_H
+// Stream input and output helpers shared by maze_scan and maze_grid: the
+// stream lock held for one operation (so that the byte loops can use the
+// unlocked stdio functions), the rewind, the size of the big write buffer
+// and the clamp of 64-bit counts to int. Internal to the maze subsystem.
+#ifndef ETUDES_MAZE_MAZE_IO_H
+#define ETUDES_MAZE_MAZE_IO_H
 
 #include <stddef.h>
 #include <stdio.h>
