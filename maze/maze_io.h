@@ -5,6 +5,7 @@
 #ifndef ETUDES_MAZE_MAZE_IO_H
 #define ETUDES_MAZE_MAZE_IO_H
 
+#include <limits.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -31,7 +32,7 @@ constexpr size_t write_buffer_size = size_t{1} << 20;
 
 // Counts are kept in 64 bits and reported as int: a count that does not fit
 // stops at INT_MAX instead of overflowing.
-constexpr int clamp_to_int(long n) { return n > 2147483647L ? 2147483647 : static_cast<int>(n); }
+constexpr int clamp_to_int(long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
 }  // namespace etudes_maze
 
