@@ -113,19 +113,21 @@ void reverse_copy(char* to, const char* from, size_t n) {
   while (n > 0) *to++ = from[--n];
 }
 
-// A carving walk from the seam cell (b, a) in direction step (+1 or -1): it
-// clears the next cell while the cells above and below the current one and
-// the next one are all walls, and stops at the first or last column.
-void carve_walk(const Maze* grid, int b, int a, int step) {
-  const char* above = grid->maze_array[b - 1];
-  char* middle = grid->maze_array[b];
-  const char* below = grid->maze_array[b + 1];
+// A carving walk along the middle row from the seam column in direction
+// step (+1 or -1): it clears the next cell while the cells above and below
+// the current one and the next one are all walls, and stops at the first
+// or last column.
+void carve_walk(const Maze* grid, int middle_row, int seam, int step) {
+  const char* above = grid->maze_array[middle_row - 1];
+  char* middle = grid->maze_array[middle_row];
+  const char* below = grid->maze_array[middle_row + 1];
+  int col = seam;
   for (;;) {
-    int next = a + step;
+    int next = col + step;
     if (next < 0 || next >= grid->ncol) return;
-    if (above[a] != wall || below[a] != wall || middle[next] != wall) return;
-    a = next;
-    middle[a] = path;
+    if (above[col] != wall || below[col] != wall || middle[next] != wall) return;
+    col = next;
+    middle[col] = path;
   }
 }
 
@@ -247,14 +249,14 @@ extern "C" Maze* Expand_maze_column(const Maze* maze) {
     reverse_copy(to + half, from, static_cast<size_t>(half - 1));
   }
 
-  const int a = grid->ncol / 2;  // the seam column, half - 1
-  const int b = grid->nrow / 2;  // the middle row, the lower one of an even count
-  printf("col = %d\n", a);
-  printf("row = %d\n", b);
-  grid->maze_array[b][a] = path;
+  const int seam = grid->ncol / 2;        // half - 1
+  const int middle_row = grid->nrow / 2;  // the lower one of an even count
+  printf("col = %d\n", seam);
+  printf("row = %d\n", middle_row);
+  grid->maze_array[middle_row][seam] = path;
   if (grid->nrow >= 3) {  // the walks look at the rows above and below
-    carve_walk(grid, b, a, +1);
-    carve_walk(grid, b, a, -1);
+    carve_walk(grid, middle_row, seam, +1);
+    carve_walk(grid, middle_row, seam, -1);
   }
   return grid;
 }
