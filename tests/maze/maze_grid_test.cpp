@@ -164,7 +164,8 @@ TEST(MazeGrid, RoundTripReproducesRandomMazes) {
   for (int n = 0; n < 40; ++n) {
     Rows rows = random_maze(rng, 1 + static_cast<int>(rng() % 30), 1 + static_cast<int>(rng() % 30));
     // Any byte but the newline is a cell and must survive.
-    rows[0][0] = static_cast<char>(rng() % 256 == '\n' ? 0 : rng() % 256);
+    const char byte = static_cast<char>(rng() % 256);
+    rows[0][0] = byte == '\n' ? '\0' : byte;
     write_file(dir.file("in"), text_of(rows));
     FILE* f = fopen(dir.file("in").c_str(), "r");
     Grid grid(Read_maze_from_2Dfile(f));
