@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdio.h>
 
-namespace etudes_maze {
+namespace etudes::maze {
 
 class StreamLock {
  public:
@@ -34,6 +34,6 @@ constexpr size_t write_buffer_size = size_t{1} << 20;
 // stops at INT_MAX instead of overflowing.
 constexpr int clamp_to_int(long n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
-}  // namespace etudes_maze
+}  // namespace etudes::maze
 
 #endif

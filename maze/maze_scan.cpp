@@ -13,10 +13,10 @@
 
 static_assert(sizeof(long) == 8, "etudes assumes the LP64 model: long is 64 bits");
 
-using etudes_maze::clamp_to_int;
-using etudes_maze::rewind_stream;
-using etudes_maze::StreamLock;
-using etudes_maze::write_buffer_size;
+using etudes::maze::clamp_to_int;
+using etudes::maze::rewind_stream;
+using etudes::maze::StreamLock;
+using etudes::maze::write_buffer_size;
 
 namespace {
 
