@@ -202,6 +202,8 @@ TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
       "XX XX\nX   X\n\n",                  // a trailing empty line
       "\n\n\n",                            // nothing but newlines
       "   ",                               // one line, no newline at all
+      "X\tX X\n\t \v\f\r\n",                // only byte 32 is a path: tabs and other blanks are walls
+      "XX XX\nX   X\nX",                    // a last line of one cell without its newline is a line
   };
   const int positions[][2] = {{1, 1}, {1, 3}, {2, 2}, {3, 5}, {1, 0}, {0, 1}, {-5, 2}, {2, -7},
                               {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, 1}, {1, INT_MIN}, {2, 9}};
