@@ -188,8 +188,11 @@ bool OutputFile::open(const char* path) {
 // Gives the temporary file the old file's owner, group and mode, or for a
 // new file the mode fopen(path, "w") would have given it. The owner is
 // kept where the caller may set it (root), the group where the caller
-// belongs to it; otherwise the file is the caller's, as any new file is.
-// The owner goes first: changing it clears the set-user-ID bit.
+// belongs to it; otherwise the file is the caller's, as any new file is,
+// and rights meant for someone else are not handed to the caller's group:
+// without the old group, the group bits and set-group-ID go, without the
+// old owner, set-user-ID. The owner goes first, as changing it clears the
+// set-ID bits. Should fchmod fail, the file stays 0600.
 void OutputFile::carry_attributes(int fd) const {
   if (!replacing_) {
     mode_t mask = umask(0);
@@ -198,8 +201,12 @@ void OutputFile::carry_attributes(int fd) const {
     return;
   }
   if (fchown(fd, old_.st_uid, old_.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), old_.st_gid);
-  // Failing that, the file stays 0600, never wider than the old one.
-  fchmod(fd, old_.st_mode & 07777);
+  mode_t mode = old_.st_mode & 07777;
+  struct stat now;
+  if (fstat(fd, &now) != 0) return;
+  if (now.st_uid != old_.st_uid) mode &= ~S_ISUID;
+  if (now.st_gid != old_.st_gid) mode &= ~(S_ISGID | S_IRWXG);
+  fchmod(fd, mode);
 }
 
 bool OutputFile::commit() {

@@ -103,7 +103,8 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
     EXPECT_EQ(info.st_mode & 07777, c.want);
   }
 
-  // Only root may give a file away; anyone else gets the file as their own.
+  // Only root may give a file away; anyone else gets the file as their
+  // own, and the old group's rights do not pass to the caller's group.
   if (geteuid() != 0) GTEST_SKIP() << "owner and group are kept only where the caller may set them";
   TempDir dir;
   write_file(dir.file("out"), "old\n");
@@ -113,6 +114,17 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
   ASSERT_EQ(stat(dir.file("out").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
+
+  const auto [program, options] = etudes::test::as_nobody(dir, MAZE_EXPAND_PATH);
+  write_file(dir.file("in"), read_file(mazes + "/example.txt"));
+  write_file(dir.file("root_out"), "old\n");
+  ASSERT_EQ(chown(dir.file("root_out").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(dir.file("root_out").c_str(), 06666), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(run(program, {"rows", dir.file("in"), dir.file("root_out")}, options).status, 0);
+  ASSERT_EQ(stat(dir.file("root_out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0606u);
 }
 
 TEST(MazeExpand, SymbolicLinkOutIsFollowedEvenWhenDangling) {
