@@ -31,6 +31,11 @@ int fail(const char* what, const char* path, int error) {
   return 1;
 }
 
+int stdout_failed(int error) {
+  fprintf(stderr, "maze_expand: cannot write to standard output: %s\n", strerror(error));
+  return 1;
+}
+
 // The largest count of rows (or columns) whose mirror, 2n - 1, fits in an
 // int, the type of a grid's dimensions.
 constexpr long max_source_size = INT_MAX / 2 + 1;
@@ -56,11 +61,6 @@ long first_line_width(FILE* in, long limit) {
     if (n < sizeof block) return ferror(in) ? -1 : width;
   }
   return limit + 1;
-}
-
-int stdout_failed(int error) {
-  fprintf(stderr, "maze_expand: cannot write to standard output: %s\n", strerror(error));
-  return 1;
 }
 
 // Writes the grid as a maze text file to `out`, one line per row; -1 with
