@@ -1,5 +1,7 @@
 // maze_expand as a process: both expansions of the documented examples
-// against golden files, bad input, and no OUT left behind on failure.
+// against golden files, bad input with its reasons, what a replaced OUT
+// keeps, and neither a half-written OUT nor a temporary file left behind by
+// a failure, a size limit or a signal.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -80,8 +82,8 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
   umask(mask);
   struct Case {
     const char* what;
-    mode_t mode;        // of the old OUT; 0: no old OUT
-    mode_t want;        // of the new one
+    mode_t mode;  // of the old OUT; 0: no old OUT
+    mode_t want;  // of the new one
   } cases[] = {
       {"private file", 0600, 0600},
       {"group-readable file", 0640, 0640},
