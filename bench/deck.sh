@@ -11,7 +11,7 @@ work=$(cd "$2" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 demo=$build/deck/repeat_shuffle_demo
-shuffles=$build/deck/deck_shuffle_all
+shuffles=$build/bench/deck_shuffle_all
 for p in "$demo" "$shuffles"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DETUDES_BENCH=ON and build)" >&2; exit 1; }
 done

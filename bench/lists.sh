@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
 
-"$build/lists/lists_words" 2000 >"$work/words"
+"$build/bench/lists_words" 2000 >"$work/words"
 # The words are lower-case letters only, so the shell's word splitting
 # hands them over unchanged.
 list_demo="$build/lists/list_demo $(tr '\n' ' ' <"$work/words")"

@@ -15,8 +15,8 @@ WORK_DIR=$(cd "$2" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 query=$BUILD_DIR/maze/maze_query
-generate=$BUILD_DIR/maze/maze_generate
-driver=$BUILD_DIR/maze/maze_grid_driver
+generate=$BUILD_DIR/bench/maze_generate
+driver=$BUILD_DIR/bench/maze_grid_driver
 for program in "$query" "$generate" "$driver"; do
   [ -x "$program" ] || { echo "missing $program: build with -DETUDES_BENCH=ON" >&2; exit 1; }
 done

@@ -59,10 +59,16 @@ function(etudes_library name)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
-# etudes_program(NAME SOURCES src... [LINK lib...] [DEFINES d...] [NO_INSTALL])
+# etudes_program(NAME SOURCES src... [LINK lib...] [DEFINES d...] [NO_INSTALL]
+#   [SUBSYSTEM dir])
+# SUBSYSTEM puts the binary in build/<preset>/<dir>/ beside the programs of
+# that subsystem, for a program declared in another folder (examples/).
 function(etudes_program name)
-  cmake_parse_arguments(A "NO_INSTALL" "" "SOURCES;LINK;DEFINES" ${ARGN})
+  cmake_parse_arguments(A "NO_INSTALL" "SUBSYSTEM" "SOURCES;LINK;DEFINES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(A_SUBSYSTEM)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${A_SUBSYSTEM})
+  endif()
   if(A_LINK)
     target_link_libraries(${name} PRIVATE ${A_LINK})
   endif()
@@ -113,9 +119,6 @@ endfunction()
 
 # etudes_bench(NAME SOURCES src... [LINK lib...]): a Google Benchmark program.
 function(etudes_bench name)
-  if(NOT ETUDES_BENCH)
-    return()
-  endif()
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
@@ -125,9 +128,6 @@ endfunction()
 # etudes_bench_program(NAME SOURCES src... [LINK lib...]): a plain helper
 # program that a benchmark script runs (a driver, an input generator, ...).
 function(etudes_bench_program name)
-  if(NOT ETUDES_BENCH)
-    return()
-  endif()
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_LINK)
@@ -135,12 +135,9 @@ function(etudes_bench_program name)
   endif()
 endfunction()
 
-# etudes_fuzz(NAME SOURCES src... [LINK lib...]): a libFuzzer target, built
-# only in a clang build configured with ETUDES_FUZZ=ON.
+# etudes_fuzz(NAME SOURCES src... [LINK lib...]): a libFuzzer target (fuzz/
+# is built only in a clang build configured with ETUDES_FUZZ=ON).
 function(etudes_fuzz name)
-  if(NOT ETUDES_FUZZ)
-    return()
-  endif()
   cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
   add_executable(fuzz_${name} ${A_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${A_LINK})
