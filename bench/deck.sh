@@ -29,7 +29,7 @@ repeat_row() {
   "$demo" "$cards" "$k" >"$out"
   expect_size "$out" "$bytes"
   compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$demo' $cards $k | cat >/dev/null" "cat '$out' | cat >/dev/null"
+    "'$demo' $cards $k | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
   rm -f "$out"
 }
 
@@ -40,7 +40,7 @@ shuffle_row() {
   "$shuffles" "$n" >"$out"
   expect_size "$out" "$bytes"
   compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$shuffles' $n | cat >/dev/null" "cat '$out' | cat >/dev/null"
+    "'$shuffles' $n | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
   rm -f "$out"
 }
 

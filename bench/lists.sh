@@ -18,4 +18,4 @@ lines=$(wc -l <"$work/expected")
 
 compare "list_demo, 2000 random words, into a pipe" "cat of the same output" 3 \
   "$list_demo | cat >/dev/null" \
-  "cat '$work/expected' | cat >/dev/null"
+  "cat '$work/expected' | cat >/dev/null" anchor
