@@ -10,7 +10,10 @@ ENSURE ?= ./scripts/ensure-packages
 # $(call need,packages...): installs the missing ones, unless ENSURE is empty.
 need = $(if $(ENSURE),@$(ENSURE) $(1))
 
-BUILD_PKGS := cmake ninja-build g++ pkg-config
+# The programs beyond the modules link these (the modules need none):
+# shuffle_stats GMP, maze_render libpng, integrate Boost.Math.
+PROGRAM_PKGS := libgmp-dev libpng-dev libboost-dev
+BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
 TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
 
