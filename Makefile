@@ -1,20 +1,28 @@
-# The commands people type. Each installs the Debian packages it needs
-# (only those missing) and then drives CMake through its presets.
+# The commands people type. Each installs the Debian packages it needs (only
+# those missing) and then drives CMake through its presets. ENSURE= (empty)
+# skips every package step, for those who manage their own packages.
 
 PREFIX ?= /usr/local
 CMAKE_ARGS ?=
 JOBS ?= $(shell nproc)
+ENSURE ?= ./scripts/ensure-packages
 
-BUILD_PKGS := cmake ninja-build g++ pkg-config
-TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev groff-base
-ENSURE := ./scripts/ensure-packages
+# $(call need,packages...): installs the missing ones, unless ENSURE is empty.
+need = $(if $(ENSURE),@$(ENSURE) $(1))
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install bench clean
+# The programs beyond the modules link these (the modules need none):
+# shuffle_stats GMP, maze_render libpng, integrate Boost.Math.
+PROGRAM_PKGS := libgmp-dev libpng-dev libboost-dev
+BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
+TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
+CLANG_PKGS := clang libclang-rt-14-dev
+
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench clean
 
 all: build
 
 build:
-	@$(ENSURE) $(BUILD_PKGS)
+	$(call need,$(BUILD_PKGS))
 	cmake --preset release -DETUDES_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 
@@ -23,13 +31,13 @@ tour: build
 	@for script in examples/tour/*.sh; do sh "$$script" build/release || exit 1; done
 
 test:
-	@$(ENSURE) $(TEST_PKGS)
+	$(call need,$(TEST_PKGS))
 	cmake --preset release -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
 
 test-asan:
-	@$(ENSURE) $(TEST_PKGS)
+	$(call need,$(TEST_PKGS) $(CLANG_PKGS))
 	cmake --preset asan -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
@@ -37,27 +45,38 @@ test-asan:
 # The programs' process tests again, each program run under valgrind memcheck.
 VALGRIND := valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --show-leak-kinds=all -q
 test-valgrind:
-	@$(ENSURE) $(TEST_PKGS) valgrind
+	$(call need,$(TEST_PKGS) valgrind)
 	cmake --preset release -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 	ETUDES_RUN_WRAPPER="$(VALGRIND)" ctest --preset release -L programs -j $(JOBS)
 
 # Every libFuzzer target for FUZZ_SECONDS (default 60) on its seed corpus.
 fuzz-smoke:
-	@$(ENSURE) $(BUILD_PKGS) clang libclang-rt-14-dev
+	$(call need,$(BUILD_PKGS) $(CLANG_PKGS))
 	cmake --preset fuzz $(CMAKE_ARGS)
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz-smoke build/fuzz
 
 # Every speed goal, measured side by side with its anchor; writes bench/results.md.
 bench:
-	@$(ENSURE) $(BUILD_PKGS) libbenchmark-dev
+	$(call need,$(BUILD_PKGS) libbenchmark-dev)
 	cmake --preset bench $(CMAKE_ARGS)
 	cmake --build --preset bench -j $(JOBS)
 	sh bench/run.sh build/bench
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# Removes what the last `make install` put in place (its install manifest).
+uninstall:
+	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+
+# build/package/etudes_VERSION_ARCH.deb, installing under /usr.
+deb:
+	$(call need,$(BUILD_PKGS) dpkg-dev file)
+	cmake --preset package $(CMAKE_ARGS)
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 clean:
 	rm -rf build

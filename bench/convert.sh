@@ -9,7 +9,7 @@ set -eu
 build=$1
 work=$2
 csv="$work/convert.csv"
-"$build/convert/convert_bench" --benchmark_repetitions=15 --benchmark_min_time=0.05 \
+"$build/bench/convert_bench" --benchmark_repetitions=15 --benchmark_min_time=0.05 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$csv" 2>"$work/convert.err" || { cat "$work/convert.err" >&2; exit 1; }
 

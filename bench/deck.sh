@@ -11,7 +11,7 @@ work=$(cd "$2" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 demo=$build/deck/repeat_shuffle_demo
-shuffles=$build/deck/deck_shuffle_all
+shuffles=$build/bench/deck_shuffle_all
 for p in "$demo" "$shuffles"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DETUDES_BENCH=ON and build)" >&2; exit 1; }
 done
@@ -29,7 +29,7 @@ repeat_row() {
   "$demo" "$cards" "$k" >"$out"
   expect_size "$out" "$bytes"
   compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$demo' $cards $k | cat >/dev/null" "cat '$out' | cat >/dev/null"
+    "'$demo' $cards $k | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
   rm -f "$out"
 }
 
@@ -40,7 +40,7 @@ shuffle_row() {
   "$shuffles" "$n" >"$out"
   expect_size "$out" "$bytes"
   compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$shuffles' $n | cat >/dev/null" "cat '$out' | cat >/dev/null"
+    "'$shuffles' $n | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
   rm -f "$out"
 }
 

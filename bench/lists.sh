@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
 
-"$build/lists/lists_words" 2000 >"$work/words"
+"$build/bench/lists_words" 2000 >"$work/words"
 # The words are lower-case letters only, so the shell's word splitting
 # hands them over unchanged.
 list_demo="$build/lists/list_demo $(tr '\n' ' ' <"$work/words")"
@@ -18,4 +18,4 @@ lines=$(wc -l <"$work/expected")
 
 compare "list_demo, 2000 random words, into a pipe" "cat of the same output" 3 \
   "$list_demo | cat >/dev/null" \
-  "cat '$work/expected' | cat >/dev/null"
+  "cat '$work/expected' | cat >/dev/null" anchor

@@ -15,8 +15,8 @@ WORK_DIR=$(cd "$2" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 query=$BUILD_DIR/maze/maze_query
-generate=$BUILD_DIR/maze/maze_generate
-driver=$BUILD_DIR/maze/maze_grid_driver
+generate=$BUILD_DIR/bench/maze_generate
+driver=$BUILD_DIR/bench/maze_grid_driver
 for program in "$query" "$generate" "$driver"; do
   [ -x "$program" ] || { echo "missing $program: build with -DETUDES_BENCH=ON" >&2; exit 1; }
 done
@@ -33,19 +33,20 @@ bench_size() {
 
   compare "maze_query $label" "wc -l; tr -cd ' ' | wc -c; tr -d '\\n' > out" "$g_query" \
     "'$query' '$maze' '$WORK_DIR/one_line' 5000 5000 >/dev/null" \
-    "wc -l <'$maze' >/dev/null; tr -cd ' ' <'$maze' | wc -c >/dev/null; tr -d '\\n' <'$maze' >'$WORK_DIR/one_line_tr'"
-  rm -f "$WORK_DIR/one_line" "$WORK_DIR/one_line_tr"
+    "wc -l <'$maze' >/dev/null; tr -cd ' ' <'$maze' | wc -c >/dev/null; tr -d '\\n' <'$maze' >'$WORK_DIR/one_line_tr'" \
+    "cp of the maze file" "cp '$maze' '$WORK_DIR/limit_cp'"
+  rm -f "$WORK_DIR/one_line" "$WORK_DIR/one_line_tr" "$WORK_DIR/limit_cp"
 
   compare "maze_grid read + write $label" "cp of the maze file" "$g_copy" \
     "'$driver' copy '$maze' '$WORK_DIR/copy' >/dev/null" \
-    "cp '$maze' '$WORK_DIR/copy_cp'"
+    "cp '$maze' '$WORK_DIR/copy_cp'" anchor
   cmp -s "$maze" "$WORK_DIR/copy" || { echo "maze_grid copy differs from the maze" >&2; exit 1; }
   rm -f "$WORK_DIR/copy" "$WORK_DIR/copy_cp"
 
   "$driver" columns "$maze" "$WORK_DIR/wide_ref" >/dev/null
   compare "Expand_maze_column + write $label" "cp of a file of the result's size" "$g_expand" \
     "'$driver' columns '$maze' '$WORK_DIR/wide' >/dev/null" \
-    "cp '$WORK_DIR/wide_ref' '$WORK_DIR/wide_cp'"
+    "cp '$WORK_DIR/wide_ref' '$WORK_DIR/wide_cp'" anchor
   rm -f "$WORK_DIR/wide" "$WORK_DIR/wide_ref" "$WORK_DIR/wide_cp" "$maze"
 }
 

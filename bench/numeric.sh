@@ -8,7 +8,7 @@ build=$1
 work=$2
 . "$(dirname "$0")/lib.sh"
 
-prog=$build/numeric/numeric_plot_bench
+prog=$build/bench/numeric_plot_bench
 [ -x "$prog" ] || { echo "numeric.sh: $prog is missing (configure with -DETUDES_BENCH=ON)" >&2; exit 1; }
 
 # function_plot of unknown_function_2, 1,000,000 steps, against the same

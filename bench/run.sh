@@ -2,7 +2,9 @@
 # Runs every benchmark script (bench/<subsystem>.sh) against a release build
 # with the benchmarks, collects their ROW lines and prints one table: the
 # etudes median, the anchor median, their ratio, the goal and whether it is
-# met. The same table goes to bench/results.md with the date and the CPU.
+# met, and where a row has one, how far etudes is from the machine's limit
+# for the same bytes (etudes median over the limit's median). The same table
+# goes to bench/results.md with the date and the CPU.
 #   run.sh BUILD_DIR
 set -eu
 build=$(cd "$1" && pwd)
@@ -24,8 +26,8 @@ done
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 table=$(awk -F '\t' '
   BEGIN {
-    print "| benchmark | anchor | etudes median (s) | anchor median (s) | ratio | goal | met |"
-    print "|---|---|---:|---:|---:|---:|---|"
+    print "| benchmark | anchor | etudes median (s) | anchor median (s) | ratio | goal | met | limit |"
+    print "|---|---|---:|---:|---:|---:|---|---|"
   }
   $1 == "ROW" {
     ratio = $5 > 0 ? $4 / $5 : 0
@@ -36,8 +38,10 @@ table=$(awk -F '\t' '
       if (goal >= 1) g = sprintf("<= %gx", goal); else g = sprintf(">= %.2gx faster", 1 / goal)
       met = ratio <= goal ? "yes" : "NO"
     }
-    gsub(/\|/, "\\|", $2); gsub(/\|/, "\\|", $3)
-    printf "| %s | %s | %.4f | %.4f | %.2f | %s | %s |\n", $2, $3, $4, $5, ratio, g, met
+    if ($7 == "" || $7 == "-" || $8 <= 0) lim = "-"
+    else lim = sprintf("%.2fx %s", $4 / $8, $7)
+    gsub(/\|/, "\\|", $2); gsub(/\|/, "\\|", $3); gsub(/\|/, "\\|", lim)
+    printf "| %s | %s | %.4f | %.4f | %.2f | %s | %s | %s |\n", $2, $3, $4, $5, ratio, g, met, lim
   }' "$rows")
 
 printf '%s\n' "$table"

@@ -6,6 +6,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* Supplied by the program that links int_to_text; no library defines it.
  * Called at the start of every digit step with the address of that step's
@@ -27,6 +31,7 @@ char *long_int_to_string(long number, int base);
  * the base must be 2 to 36 and the buffer must have room. */
 void rec_magnitude_long_int_to_string(long number, int base, char *intstring, int *stringlen);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

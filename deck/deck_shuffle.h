@@ -13,6 +13,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* Writes every cut of origdeck into the caller's arrays, which hold at least
  * origdeck.size - 1 records each: record i - 1 gets the first i cards in
@@ -36,6 +40,7 @@ void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p);
  * ENOMEM (errno is left alone otherwise). */
 void shuffle(CardDeck origdeck);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -23,6 +23,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* Prints every outcome of k shuffles of origdeck: (2^n - 2)^k lines for
  * n >= 2 cards, the deck itself once for k = 0, nothing for k < 0 or for
@@ -51,6 +55,7 @@ void interleave(CardDeck upperdeck, CardDeck lowerdeck, int k);
  * repeatShuffle with k - 1 shuffles. */
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p, int k);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -19,6 +19,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 typedef struct CardDeck {
   char cards[DECK_CAPACITY]; /* the cards; places from size on mean nothing */
@@ -35,6 +39,7 @@ void printDeck(CardDeck deck);
  * lower deck's line and an empty line to standard output. */
 void print2Deck(CardDeck upperdeck, CardDeck lowerdeck);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -8,6 +8,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 typedef struct ListNode {
   void *value;           /* the caller's payload; never null in a node made here */
@@ -57,6 +61,7 @@ void lnode_destroy(ListNode *head, lnode_destroy_fn destroy);
  * through `print` followed by "->", then "NULL" and a newline. */
 void lnode_print(const ListNode *head, lnode_print_fn print);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -14,6 +14,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 typedef struct _Maze {
   int nrow;           /* number of rows */
@@ -62,6 +66,7 @@ Maze *Expand_maze_row(const Maze *maze);
  * allocated or its size does not fit in an int. */
 Maze *Expand_maze_column(const Maze *maze);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -22,6 +22,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* Reads from the current position (no rewind) to the end of the file:
  * *nrow = number of lines read, *ncol = number of cells (bytes other than
@@ -56,6 +60,7 @@ char Get_location_type(FILE *fptr, int row, int col);
  * block as the output's buffer when it can. */
 int Represent_maze_in_one_line(const char *filename, FILE *fptr);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

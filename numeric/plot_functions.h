@@ -8,6 +8,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* 0 below zero, 1 above it, 0.5 at zero of either sign and for NaN. */
 double heaviside_step_function(double x);
@@ -44,6 +48,7 @@ double unknown_function_6(double x);
 void function_plot(double (*func)(double), double lower_limit, double upper_limit,
                    int n_steps, const char *filename);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

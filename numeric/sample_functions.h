@@ -8,6 +8,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+/* Default visibility whatever the compiler flags: the shared library exports
+ * these names, and a program built with -fvisibility=hidden still reaches
+ * them (and exports the hooks it defines to the library). */
+#pragma GCC visibility push(default)
 
 /* 0 below zero, 1 above it, 0.5 at zero of either sign and for NaN. */
 double heaviside_step_function(double x);
@@ -43,6 +47,7 @@ double unknown_function_7(double x);
 /* cos(x) from the math library, unchanged. */
 double unknown_function_8(double x);
 
+#pragma GCC visibility pop
 #ifdef __cplusplus
 }
 #endif

@@ -6,7 +6,8 @@
 set -eu
 prefix=$1 work=$2
 rm -rf "$work" && mkdir -p "$work"
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+libdir="$prefix/lib"
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
 cat >"$work/drv.c" <<'C'
 #include <stdio.h>
 double unknown_function_6(double x);
@@ -16,7 +17,7 @@ int main(void) {
 }
 C
 for lib in sample_functions plot_functions; do
-  gcc -std=c11 -Wall -Werror "$work/drv.c" $(pkg-config --cflags --libs "etudes-$lib") -o "$work/$lib"
+  gcc -std=c11 -Wall -Werror "$work/drv.c" $(pkg-config --cflags --libs "etudes-$lib") -Wl,-rpath,"$libdir" -o "$work/$lib"
 done
 got_sample=$("$work/sample_functions")
 got_plot=$("$work/plot_functions")

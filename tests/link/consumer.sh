@@ -1,35 +1,69 @@
 #!/bin/sh
 # Builds and runs the consumer drivers of one library against an installed
-# tree, the way a user of the library would: a C11 and a C++20 driver, each
-# once through pkg-config and once through find_package(etudes CONFIG).
-#   consumer.sh PREFIX DRIVERS_DIR LIBRARY WORK_DIR
+# tree, the way its users would: a C11 and a C++20 driver, each linked
+#   - through pkg-config with the shared library (the drivers built with
+#     -fvisibility=hidden, so the header alone must keep the library's names
+#     and the hooks the driver defines visible),
+#   - through pkg-config --static into a fully static program,
+#   - through find_package(etudes CONFIG COMPONENTS LIBRARY), with
+#     etudes::LIBRARY (shared) and etudes::LIBRARY_static, from a C-only
+#     project and from a C++-only project.
+# It also checks that the shared library exports exactly the names given.
+#   consumer.sh PREFIX DRIVERS_DIR LIBRARY WORK_DIR EXPORTED_NAME...
 set -eu
 prefix=$1 drivers=$2 lib=$3 work=$4
+shift 4
 rm -rf "$work" && mkdir -p "$work"
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+libdir=$(cd "$prefix" && ls -d lib*/ | head -n 1)
+libdir="$prefix/${libdir%/}"
+export PKG_CONFIG_PATH="$libdir/pkgconfig"
 
-flags=$(pkg-config --cflags --libs "etudes-$lib")
-echo "pkg-config etudes-$lib: $flags"
-gcc -std=c11 -Wall -Wextra -Werror "$drivers/$lib.c" $flags -o "$work/c_pkgconfig"
-g++ -std=c++20 -Wall -Wextra -Werror "$drivers/$lib.cpp" $flags -o "$work/cpp_pkgconfig"
-"$work/c_pkgconfig"
-"$work/cpp_pkgconfig"
+expected=$(printf '%s\n' "$@" | sort)
+exported=$(nm -D --defined-only "$libdir/lib$lib.so.0" | awk '{print $3}' | sort)
+if [ "$exported" != "$expected" ]; then
+  echo "lib$lib.so.0 exports:"; echo "$exported"; echo "expected:"; echo "$expected"
+  exit 1
+fi
 
-mkdir -p "$work/cmake"
-cat >"$work/cmake/CMakeLists.txt" <<CMAKE
+shared=$(pkg-config --cflags --libs "etudes-$lib")
+static=$(pkg-config --static --cflags --libs "etudes-$lib")
+echo "pkg-config etudes-$lib: $shared; --static: $static"
+warn="-Wall -Wextra -Werror"
+gcc -std=c11 $warn -fvisibility=hidden "$drivers/$lib.c" $shared -Wl,-rpath,"$libdir" -o "$work/c_shared"
+g++ -std=c++20 $warn -fvisibility=hidden "$drivers/$lib.cpp" $shared -Wl,-rpath,"$libdir" -o "$work/cpp_shared"
+gcc -std=c11 $warn -static "$drivers/$lib.c" $static -o "$work/c_static"
+g++ -std=c++20 $warn -static "$drivers/$lib.cpp" $static -o "$work/cpp_static"
+for kind in shared static; do
+  for lang in c cpp; do
+    "$work/${lang}_$kind"
+  done
+done
+# The shared builds really load the installed library; the static ones load nothing.
+ldd "$work/c_shared" | grep -q "$libdir/lib$lib.so.0"
+! ldd "$work/c_static" >/dev/null 2>&1 || ! ldd "$work/c_static" | grep -q "lib$lib"
+
+# CMake: one project per language, each linking both kinds.
+for lang in C CXX; do
+  ext=c std="set(CMAKE_C_STANDARD 11)"
+  [ $lang = CXX ] && ext=cpp std="set(CMAKE_CXX_STANDARD 20)"
+  dir="$work/cmake_$lang"
+  mkdir -p "$dir"
+  cat >"$dir/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
-project(consumer LANGUAGES C CXX)
-set(CMAKE_C_STANDARD 11)
-set(CMAKE_CXX_STANDARD 20)
-find_package(etudes CONFIG REQUIRED)
-add_executable(c_cmake "$drivers/$lib.c")
-target_link_libraries(c_cmake PRIVATE etudes::$lib)
-add_executable(cpp_cmake "$drivers/$lib.cpp")
-target_link_libraries(cpp_cmake PRIVATE etudes::$lib)
+project(consumer LANGUAGES $lang)
+$std
+find_package(etudes CONFIG REQUIRED COMPONENTS $lib)
+add_executable(shared "$drivers/$lib.$ext")
+target_link_libraries(shared PRIVATE etudes::$lib)
+add_executable(static "$drivers/$lib.$ext")
+target_link_libraries(static PRIVATE etudes::${lib}_static)
 CMAKE
-cmake -S "$work/cmake" -B "$work/cmake/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build "$work/cmake/build" >/dev/null
-"$work/cmake/build/c_cmake"
-"$work/cmake/build/cpp_cmake"
-echo "etudes-$lib: C and C++ drivers built and ran through pkg-config and CMake"
+  cmake -S "$dir" -B "$dir/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  cmake --build "$dir/build" >/dev/null
+  "$dir/build/shared"
+  "$dir/build/static"
+  ldd "$dir/build/shared" | grep -q "$libdir/lib$lib.so.0"
+  ! ldd "$dir/build/static" | grep -q "lib$lib"
+done
+echo "etudes-$lib: C and C++ drivers, shared and static, through pkg-config and CMake"

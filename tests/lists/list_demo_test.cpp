@@ -29,7 +29,7 @@ TEST_P(ListDemo, MatchesGolden) {
   const GoldenCase& t = GetParam();
   RunOptions options;
   if (t.fail) options.env = {{"ETUDES_FAIL_ALLOC", t.fail}};
-  EXPECT_TRUE(matches_golden(run(t.fail ? LIST_DEMO_FAILING_PATH : LIST_DEMO_PATH, t.words, options),
+  EXPECT_TRUE(matches_golden(run(t.fail ? LIST_DEMO_FAILING_ALLOC_PATH : LIST_DEMO_PATH, t.words, options),
                              golden, t.name));
 }
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListDemoFailing, RunsLikeListDemoWhenNotArmed) {
   auto plain = run(LIST_DEMO_PATH, {"pear", "apple", "fig"});
-  auto failing = run(LIST_DEMO_FAILING_PATH, {"pear", "apple", "fig"});
+  auto failing = run(LIST_DEMO_FAILING_ALLOC_PATH, {"pear", "apple", "fig"});
   EXPECT_EQ(failing.out, plain.out);
   EXPECT_EQ(failing.status, plain.status);
 }

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "alloc_fail.h"
+#include "capture_stdout.h"
 
 namespace {
-
-using testing::internal::CaptureStdout;
-using testing::internal::GetCapturedStdout;
 
 // Payloads are C texts; callbacks record what they were handed.
 std::vector<std::string> printed, destroyed;
@@ -37,10 +35,7 @@ int always_zero(const void*, const void*) { return 0; }
 int always_positive(const void*, const void*) { return 7; }
 
 std::string print_list(const ListNode* head) {
-  CaptureStdout();
-  lnode_print(head, print_text);
-  fflush(stdout);
-  return GetCapturedStdout();
+  return capture_stdout([&] { lnode_print(head, print_text); });
 }
 
 void destroy_all(ListNode* head) { lnode_destroy(head, [](void*) {}); }

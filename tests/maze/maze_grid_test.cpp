@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "alloc_fail.h"
+#include "capture_stdout.h"
 #include "process.h"
 
 namespace {
@@ -57,10 +58,9 @@ Grid read_bytes(const std::string& bytes) {
 // Runs an expansion, returning its grid and what it printed.
 template <class Expand>
 std::pair<Grid, std::string> expand(Expand fn, const Maze* maze) {
-  ::testing::internal::CaptureStdout();
-  Grid grid(fn(maze));
-  fflush(stdout);
-  return {std::move(grid), ::testing::internal::GetCapturedStdout()};
+  Grid grid;
+  std::string printed = capture_stdout([&] { grid = Grid(fn(maze)); });
+  return {std::move(grid), printed};
 }
 
 const Rows example = {"XX XX", "X   X", "XXXXX"};
@@ -293,25 +293,28 @@ template <class Fn>
 void fail_each_allocation(const char* what, Fn fn, long expected_allocations) {
   for (long n = 1; n <= expected_allocations; ++n) {
     SCOPED_TRACE(std::string(what) + ": allocation " + std::to_string(n));
-    ::testing::internal::CaptureStdout();
-    long live = alloc_live_blocks();
-    alloc_fail_nth(n);
-    Maze* result = fn();
-    bool failed = !alloc_fail_pending();
-    alloc_fail_off();
-    fflush(stdout);
-    std::string printed = ::testing::internal::GetCapturedStdout();
+    long live = 0;
+    Maze* result = nullptr;
+    bool failed = false;
+    std::string printed = capture_stdout([&] {
+      live = alloc_live_blocks();
+      alloc_fail_nth(n);
+      result = fn();
+      failed = !alloc_fail_pending();
+      alloc_fail_off();
+    });
     EXPECT_TRUE(failed);
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(alloc_live_blocks(), live);
     EXPECT_EQ(printed, "");
     Deallocate_maze_space(result);
   }
-  alloc_fail_nth(expected_allocations + 1);  // one past the last: succeeds
-  ::testing::internal::CaptureStdout();
-  Maze* result = fn();
-  alloc_fail_off();
-  ::testing::internal::GetCapturedStdout();
+  Maze* result = nullptr;
+  capture_stdout([&] {
+    alloc_fail_nth(expected_allocations + 1);  // one past the last: succeeds
+    result = fn();
+    alloc_fail_off();
+  });
   EXPECT_NE(result, nullptr) << what;
   Deallocate_maze_space(result);
 }

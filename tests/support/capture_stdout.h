@@ -1,7 +1,7 @@
 // Captures what a piece of code writes to standard output, by pointing file
 // descriptor 1 at a temporary file while it runs.
-#ifndef ETUDES_TESTS_DECK_CAPTURE_STDOUT_H
-#define ETUDES_TESTS_DECK_CAPTURE_STDOUT_H
+#ifndef ETUDES_TESTS_CAPTURE_STDOUT_H
+#define ETUDES_TESTS_CAPTURE_STDOUT_H
 
 #include <gtest/gtest.h>
 #include <unistd.h>
