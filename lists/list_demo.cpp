@@ -24,12 +24,22 @@ int compare(const void* queued, const void* incoming) {
   return std::strcmp(static_cast<const char*>(queued), static_cast<const char*>(incoming));
 }
 
-// Flushes stdout; on a write error says so on stderr and gives status 1.
+[[noreturn]] void write_failed(int error) {
+  std::fprintf(stderr, "list_demo: cannot write to standard output: %s\n", std::strerror(error));
+  std::exit(1);
+}
+
+// The errno of a failed write to standard output, or 0 while none failed.
+int output_error() {
+  if (!std::ferror(stdout)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// Flushes stdout and gives `status`; ends the program with status 1 when
+// standard output could not be written.
 int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "list_demo: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (std::fflush(stdout) != 0) write_failed(errno);
+  if (const int error = output_error()) write_failed(error);
   return status;
 }
 
@@ -58,13 +68,22 @@ int main(int argc, char** argv) {
 
   lnode_print(stack, print);
   lnode_print(queue, print);
-  for (int i = 1; i < argc; ++i) {
+  // The first failed write ends the draining (its errno is kept for the
+  // message); what is left of the lists is released all the same.
+  int error = output_error();
+  for (int i = 1; i < argc && error == 0; ++i) {
     ListNode* popped = stack_pop(&stack);
     lnode_print(stack, print);
     lnode_destroy(popped, destroy);
     ListNode* dequeued = PQ_dequeue(&queue);
     lnode_destroy(dequeued, destroy);
     lnode_print(queue, print);
+    error = output_error();
+  }
+  if (error != 0) {
+    lnode_destroy(stack, destroy);
+    lnode_destroy(queue, destroy);
+    write_failed(error);
   }
   return finish(0);
 }
