@@ -18,12 +18,22 @@ constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // A minus sign and the 64 binary digits of the most negative value.
 constexpr int work_size = 65;
 
-// A digit step: takes the number and where its first digit goes, and
-// returns the place after its last digit. The place goes through
-// registers, not through memory, and the caller's count is updated once, at
-// the end; no hook call can tell the difference, because every hook call
-// comes before the first digit is written.
-using step_fn = char* (*)(long, char*);
+// The most digits a conversion writes: those of the most negative value in
+// base 2. A hook that keeps enlarging the number could ask for more; the
+// step that would write a 65th digit stops the conversion instead.
+constexpr int max_digits = 64;
+
+// A digit step: takes the number, the place of its own digit and the lowest
+// place a digit may take, and returns the place of the first (most
+// significant) digit, or null when the digits would pass the lowest place.
+// Digits are placed from the end of the room backwards, so every step knows
+// its place on the way down, and the text needs no reversal: the most
+// significant digit still comes out first. A null result passes up through
+// the outer steps unchanged; they still write only their own places, which
+// lie within the room. (`lowest` is only compared, never written through;
+// it is not a pointer to const because g++ would then take the call for a
+// read of a room not yet written.)
+using step_fn = char* (*)(long, char*, char*);
 
 // Digit steps per machine call. A conversion in base 2 is 64 steps deep;
 // running a few steps in one frame saves most of the register saving and
@@ -31,18 +41,24 @@ using step_fn = char* (*)(long, char*);
 // number and runs in the same order.
 constexpr int steps_per_call = 4;
 
+// A room of whole calls: the first step of every call stands at least
+// steps_per_call - 1 places above the lowest one, so the steps inside a call
+// need no check, and the last one, before it calls on, makes the only
+// comparison with the lowest place.
+static_assert(max_digits % steps_per_call == 0);
+
 template <int Base>
-char* step(long number, char* out);
+char* step(long number, char* place, char* lowest);
 
 template <int Base, int Inline>
-char* inline_step(long number, char* out);
+char* inline_step(long number, char* place, char* lowest);
 
 // The rest of a digit step once the hook has returned, with the value the
 // step goes on with: the recursion on the quotient writes the more
 // significant digits, then the step writes its own. The base is a
 // compile-time constant, so the division becomes a multiplication.
 template <int Base, int Inline>
-[[gnu::always_inline]] inline char* finish_step(long number, char* out) {
+[[gnu::always_inline]] inline char* finish_step(long number, char* place, char* lowest) {
   // Truncating division: the remainder has the sign of `number` and is
   // smaller than the base in size, so neither operation can overflow.
   const long quotient = number / Base;
@@ -53,21 +69,25 @@ template <int Base, int Inline>
     const int remainder = static_cast<int>(number % Base);
     magnitude = remainder < 0 ? -remainder : remainder;
   }
+  char* first = place;
   if (quotient != 0) [[likely]] {
     if constexpr (Inline > 1) {
-      out = inline_step<Base, Inline - 1>(quotient, out);
+      first = inline_step<Base, Inline - 1>(quotient, place - 1, lowest);
     } else {
-      out = step<Base>(quotient, out);
+      // Only the last step of a call can stand at the lowest place: a
+      // digit more would pass the room.
+      if (place == lowest) [[unlikely]] return nullptr;
+      first = step<Base>(quotient, place - 1, lowest);
     }
   }
-  *out = Base <= 10 ? static_cast<char>('0' + magnitude) : digits[magnitude];
-  return out + 1;
+  *place = Base <= 10 ? static_cast<char>('0' + magnitude) : digits[magnitude];
+  return first;
 }
 
 // finish_step out of line, for a step whose hook changed the number.
 template <int Base, int Inline>
-[[gnu::noinline, gnu::cold]] char* finish_changed_step(long number, char* out) {
-  return finish_step<Base, Inline>(number, out);
+[[gnu::noinline, gnu::cold]] char* finish_changed_step(long number, char* place, char* lowest) {
+  return finish_step<Base, Inline>(number, place, lowest);
 }
 
 // One digit step, with `Inline` - 1 further steps inlined below it before
@@ -77,18 +97,18 @@ template <int Base, int Inline>
 // from memory: the next step's number then does not wait for a store and a
 // load, which otherwise bound the speed of the whole conversion.
 template <int Base, int Inline>
-[[gnu::always_inline]] inline char* inline_step(long number, char* out) {
+[[gnu::always_inline]] inline char* inline_step(long number, char* place, char* lowest) {
   const long given = number;
   Increment_counter(&number);
   if (number != given) [[unlikely]] {
-    return finish_changed_step<Base, Inline>(number, out);
+    return finish_changed_step<Base, Inline>(number, place, lowest);
   }
-  return finish_step<Base, Inline>(given, out);
+  return finish_step<Base, Inline>(given, place, lowest);
 }
 
 template <int Base>
-char* step(long number, char* out) {
-  return inline_step<Base, steps_per_call>(number, out);
+char* step(long number, char* place, char* lowest) {
+  return inline_step<Base, steps_per_call>(number, place, lowest);
 }
 
 // The step for `Base`, or null for the bases 0 and 1, which have none.
@@ -109,38 +129,63 @@ constexpr std::array<step_fn, sizeof...(Base)> make_steps(std::index_sequence<Ba
 // steps[b] is the digit step for base b, 2 <= b <= 36.
 constexpr auto steps = make_steps(std::make_index_sequence<37>{});
 
+// Writes the digits of the magnitude of `number` in `base` (2 to 36) so
+// that the last one is at end[-1], and returns the place of the first; null
+// when there would be more than max_digits of them. Only the places from
+// end - max_digits on are written. The first step stands at the top of the
+// room, as the check in finish_step requires.
+char* write_magnitude(long number, int base, char* end) {
+  return steps[base](number, end - 1, end - max_digits);
+}
+
 }  // namespace
 
 extern "C" {
 
 void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen) {
-  *stringlen = static_cast<int>(steps[base](number, intstring + *stringlen) - intstring);
+  char room[max_digits];
+  const char* first = write_magnitude(number, base, room + max_digits);
+  if (!first) {
+    errno = ERANGE;
+    return;
+  }
+  const auto count = static_cast<int>(room + max_digits - first);
+  std::memcpy(intstring + *stringlen, first, static_cast<std::size_t>(count));
+  *stringlen += count;
 }
 
 char* long_int_to_string(long number, int base) {
-  char intstring[work_size];
-  int stringlen = 0;
   if (base < 2 || base > 36) {
     errno = EINVAL;
     return nullptr;
   }
-  if (number < 0) {
-    intstring[stringlen++] = '-';
+  // The digits go to the end of the work buffer, the sign (if any) just
+  // before them.
+  char intstring[work_size];
+  char* const end = intstring + work_size;
+  const bool negative = number < 0;
+  if (negative) {
     // Two's-complement negation, done in unsigned arithmetic: the most
     // negative value has no positive counterpart and comes back unchanged,
     // and its digit steps take the magnitude of each negative remainder.
     number = static_cast<long>(0UL - static_cast<unsigned long>(number));
   }
-  rec_magnitude_long_int_to_string(number, base, intstring, &stringlen);
+  char* first = write_magnitude(number, base, end);
+  if (!first) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  if (negative) *--first = '-';
+  const auto stringlen = static_cast<std::size_t>(end - first);
 
   const int saved = errno;
-  auto* ret_string = static_cast<char*>(std::malloc(static_cast<std::size_t>(stringlen) + 1));
+  auto* ret_string = static_cast<char*>(std::malloc(stringlen + 1));
   if (!ret_string) {
     errno = ENOMEM;
     return nullptr;
   }
   errno = saved;
-  std::memcpy(ret_string, intstring, static_cast<std::size_t>(stringlen));
+  std::memcpy(ret_string, first, stringlen);
   ret_string[stringlen] = '\0';
   return ret_string;
 }
