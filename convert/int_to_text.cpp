@@ -143,6 +143,10 @@ char* write_magnitude(long number, int base, char* end) {
 extern "C" {
 
 void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen) {
+  if (base < 2 || base > 36) {
+    errno = EINVAL;
+    return;
+  }
   char room[max_digits];
   const char* first = write_magnitude(number, base, room + max_digits);
   if (!first) {

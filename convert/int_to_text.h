@@ -25,10 +25,10 @@ char *long_int_to_string(long number, int base);
 
 /* Appends the digits of the magnitude of `number` in `base`, most
  * significant first, at intstring[*stringlen] and adds their count to
- * *stringlen. Writes no sign and no terminating zero. The base must be 2
- * to 36 and the buffer must have room for the digits (64 at most): when
- * the hook made them more than 64, writes nothing, leaves *stringlen as it
- * was and sets errno to ERANGE. */
+ * *stringlen. Writes no sign and no terminating zero; the buffer must have
+ * room for the digits (64 at most). Writes nothing, leaves *stringlen as it
+ * was and sets errno to EINVAL for a base outside 2 to 36 (hook not
+ * called), to ERANGE when the hook made the digits more than 64. */
 void rec_magnitude_long_int_to_string(long number, int base, char *intstring, int *stringlen);
 
 #ifdef __cplusplus

@@ -137,6 +137,22 @@ TEST_F(IntToText, BadBaseSetsEinvalAndDoesNothing) {
   }
 }
 
+TEST_F(IntToText, DigitRecursionRefusesABadBaseAndWritesNothing) {
+  for (int base : {1, 0, -5, 37, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(base);
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    int stringlen = 2;
+    seen.clear();
+    errno = 0;
+    rec_magnitude_long_int_to_string(12345, base, buffer, &stringlen);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(stringlen, 2);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+    EXPECT_TRUE(seen.empty());
+  }
+}
+
 TEST_F(IntToText, SuccessLeavesErrnoAlone) {
   for (int base : {2, 10, 36}) {
     errno = 12345;
