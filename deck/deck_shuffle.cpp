@@ -55,12 +55,7 @@ void shuffle(CardDeck origdeck) {
     errno = ENOMEM;
     return;
   }
-  divideDeck(origdeck, upper.get(), lower.get());
-  // From the cut with the largest upper part down to a single card on top.
-  for (int numpairs = origdeck.size - 1; numpairs > 0;) {
-    --numpairs;
-    interleave(upper[numpairs], lower[numpairs]);
-  }
+  deck_internal::for_each_cut(origdeck, upper.get(), lower.get(), interleave);
 }
 
 }  // extern "C"

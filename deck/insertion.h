@@ -89,6 +89,16 @@ void divide_deck(const Deck& origdeck, Deck* upper, Deck* lower) {
   }
 }
 
+// One shuffle's worth of cuts: writes every cut of `origdeck` into the
+// caller's arrays and calls interleave_cut(upper part, lower part) for each,
+// from the cut with the largest upper part (every card but the last) down to
+// the one with a single card on top. A deck of fewer than 2 cards has none.
+template <class Deck, class InterleaveCut>
+void for_each_cut(const Deck& origdeck, Deck* upper, Deck* lower, InterleaveCut interleave_cut) {
+  divide_deck(origdeck, upper, lower);
+  for (int cut = origdeck.size - 2; cut >= 0; --cut) interleave_cut(upper[cut], lower[cut]);
+}
+
 }  // namespace deck_internal
 
 #endif

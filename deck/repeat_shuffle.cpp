@@ -50,11 +50,9 @@ class RepeatedShuffle {
     }
     if (deck.size < 2) return;  // no cut
     CutPair& cuts = levels_[k - 1];
-    deck_internal::divide_deck(deck, cuts.upper, cuts.lower);
-    for (int numpairs = deck.size - 1; numpairs > 0;) {
-      --numpairs;
-      interleave_parts(cuts.upper[numpairs], cuts.lower[numpairs], k);
-    }
+    deck_internal::for_each_cut(deck, cuts.upper, cuts.lower, [&](const CardDeck& upper, const CardDeck& lower) {
+      interleave_parts(upper, lower, k);
+    });
   }
 
   void interleave_parts(const CardDeck& upperdeck, const CardDeck& lowerdeck, int k) const {
