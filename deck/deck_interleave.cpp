@@ -20,7 +20,7 @@ struct PrintWithCounter {
   }
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintWithCounter>;
+using Insertion = deck_internal::Insertion<CardDeck, const PrintWithCounter>;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ extern "C" {
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintWithCounter print;
-  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+  deck_internal::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {

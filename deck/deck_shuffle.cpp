@@ -18,7 +18,7 @@ struct PrintEach {
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintEach>;
+using Insertion = deck_internal::Insertion<CardDeck, const PrintEach>;
 
 struct FreeDeleter {
   void operator()(CardDeck* block) const { std::free(block); }
@@ -39,7 +39,7 @@ void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintEach print;
-  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+  deck_internal::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {

@@ -35,7 +35,7 @@ struct ShuffleAgain {
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const ShuffleAgain>;
+using Insertion = deck_internal::Insertion<CardDeck, const ShuffleAgain>;
 
 class RepeatedShuffle {
  public:
@@ -57,7 +57,7 @@ class RepeatedShuffle {
 
   void interleave_parts(const CardDeck& upperdeck, const CardDeck& lowerdeck, int k) const {
     const ShuffleAgain again{*this, k};
-    deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, again);
+    deck_internal::interleave_decks(upperdeck, lowerdeck, again);
   }
 
   void insert(const CardDeck& upperdeck, const CardDeck& lowerdeck, int j, int p, int k) const {
