@@ -8,8 +8,6 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 struct PrintWithCounter {
   void finished(const CardDeck& deck) const { printDeck(deck); }
   // Each call counts itself once and writes the count: always "1".

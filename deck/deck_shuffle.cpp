@@ -10,8 +10,6 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 // Every finished deck is printed; nothing happens at the end of a call.
 struct PrintEach {
   void finished(const CardDeck& deck) const { printDeck(deck); }

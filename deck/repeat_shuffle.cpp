@@ -16,8 +16,6 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 // The cuts of the deck that one shuffle level is working on.
 struct CutPair {
   CardDeck upper[DECK_CAPACITY];

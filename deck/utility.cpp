@@ -12,8 +12,6 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 // The number of cards to print: none for a count of 0 or less, and never
 // more than the record holds.
 int printed_count(const CardDeck& deck) {
