@@ -10,12 +10,8 @@ namespace {
 
 struct PrintWithCounter {
   void finished(const CardDeck& deck) const { printDeck(deck); }
-  // Each call counts itself once and writes the count: always "1".
-  void call_ended() const {
-    int a = 0;
-    ++a;
-    std::printf("%d", a);
-  }
+  // Each call counts itself once and writes the count, which is always 1.
+  void call_ended() const { std::putchar('1'); }
 };
 
 using Insertion = deck_internal::Insertion<CardDeck, const PrintWithCounter>;
