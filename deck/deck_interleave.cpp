@@ -14,7 +14,7 @@ struct PrintWithCounter {
   void call_ended() const { std::putchar('1'); }
 };
 
-using Insertion = deck_internal::Insertion<CardDeck, const PrintWithCounter>;
+using Insertion = etudes::deck::Insertion<CardDeck, const PrintWithCounter>;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ extern "C" {
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintWithCounter print;
-  deck_internal::interleave_decks(upperdeck, lowerdeck, print);
+  etudes::deck::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {

@@ -16,7 +16,7 @@ struct PrintEach {
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<CardDeck, const PrintEach>;
+using Insertion = etudes::deck::Insertion<CardDeck, const PrintEach>;
 
 struct FreeDeleter {
   void operator()(CardDeck* block) const { std::free(block); }
@@ -32,12 +32,12 @@ CutArray allocate_cut_array() {
 extern "C" {
 
 void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
-  deck_internal::divide_deck(origdeck, upperdeck, lowerdeck);
+  etudes::deck::divide_deck(origdeck, upperdeck, lowerdeck);
 }
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintEach print;
-  deck_internal::interleave_decks(upperdeck, lowerdeck, print);
+  etudes::deck::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {
@@ -53,7 +53,7 @@ void shuffle(CardDeck origdeck) {
     errno = ENOMEM;
     return;
   }
-  deck_internal::for_each_cut(origdeck, upper.get(), lower.get(), interleave);
+  etudes::deck::for_each_cut(origdeck, upper.get(), lower.get(), interleave);
 }
 
 }  // extern "C"

@@ -13,7 +13,7 @@
 #ifndef ETUDES_DECK_INSERTION_H
 #define ETUDES_DECK_INSERTION_H
 
-namespace deck_internal {
+namespace etudes::deck {
 
 template <class Deck, class Actions>
 class Insertion {
@@ -94,6 +94,6 @@ void for_each_cut(const Deck& origdeck, Deck* upper, Deck* lower, InterleaveCut 
   for (int cut = origdeck.size - 2; cut >= 0; --cut) interleave_cut(upper[cut], lower[cut]);
 }
 
-}  // namespace deck_internal
+}  // namespace etudes::deck
 
 #endif

@@ -33,7 +33,7 @@ struct ShuffleAgain {
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<CardDeck, const ShuffleAgain>;
+using Insertion = etudes::deck::Insertion<CardDeck, const ShuffleAgain>;
 
 class RepeatedShuffle {
  public:
@@ -48,14 +48,14 @@ class RepeatedShuffle {
     }
     if (deck.size < 2) return;  // no cut
     CutPair& cuts = levels_[k - 1];
-    deck_internal::for_each_cut(deck, cuts.upper, cuts.lower, [&](const CardDeck& upper, const CardDeck& lower) {
+    etudes::deck::for_each_cut(deck, cuts.upper, cuts.lower, [&](const CardDeck& upper, const CardDeck& lower) {
       interleave_parts(upper, lower, k);
     });
   }
 
   void interleave_parts(const CardDeck& upperdeck, const CardDeck& lowerdeck, int k) const {
     const ShuffleAgain again{*this, k};
-    deck_internal::interleave_decks(upperdeck, lowerdeck, again);
+    etudes::deck::interleave_decks(upperdeck, lowerdeck, again);
   }
 
   void insert(const CardDeck& upperdeck, const CardDeck& lowerdeck, int j, int p, int k) const {
@@ -110,7 +110,7 @@ void repeatShuffle(CardDeck origdeck, int k) {
 }
 
 void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
-  deck_internal::divide_deck(origdeck, upperdeck, lowerdeck);
+  etudes::deck::divide_deck(origdeck, upperdeck, lowerdeck);
 }
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck, int k) {

@@ -10,7 +10,12 @@
 
 #include "process.h"
 
-namespace etudes::test {
+namespace deck_test {
+
+using etudes::test::run;
+using etudes::test::RunOptions;
+using etudes::test::RunResult;
+using etudes::test::TempDir;
 
 struct FailingSink {
   const char* kind;    // what the shell below sets up
@@ -45,6 +50,6 @@ inline RunResult run_into(const FailingSink& sink, const std::string& program,
   return run("/bin/sh", words, options);
 }
 
-}  // namespace etudes::test
+}  // namespace deck_test
 
 #endif

@@ -10,11 +10,11 @@
 
 namespace {
 
-using etudes::test::failing_sinks;
-using etudes::test::FailingSink;
+using deck_test::failing_sinks;
+using deck_test::FailingSink;
+using deck_test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
-using etudes::test::run_into;
 using etudes::test::RunOptions;
 
 const std::string golden = TEST_SOURCE_DIR "/golden";
