@@ -27,7 +27,6 @@ int compare(const void* queued, const void* incoming) {
 }
 void record(const void* value) { calls.push_back(number_of(value)); }
 void record_destroy(void* value) { calls.push_back(number_of(value)); }
-void ignore(void*) {}
 
 void check_list(const ListNode* head, const std::vector<int>& model) {
   for (int n : model) {
@@ -50,7 +49,7 @@ void check_taken(ListNode* node, std::vector<int>& model, bool from_tail) {
   } else {
     model.erase(model.begin());
   }
-  lnode_destroy(node, ignore);
+  lnode_destroy(node, nullptr);
 }
 
 }  // namespace
@@ -115,6 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_list(head, model);
   }
-  lnode_destroy(head, ignore);
+  lnode_destroy(head, nullptr);
   return 0;
 }

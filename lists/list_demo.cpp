@@ -17,9 +17,6 @@ void print(const void* value) {
   for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, stdout);
 }
 
-// The words belong to the command line, not to the lists.
-void destroy(void*) {}
-
 int compare(const void* queued, const void* incoming) {
   return std::strcmp(static_cast<const char*>(queued), static_cast<const char*>(incoming));
 }
@@ -61,8 +58,8 @@ int main(int argc, char** argv) {
   if (!stack || !queue) {
     std::puts(stack ? "fool" : "stupid");
     // Release whichever list did fill, so that nothing is lost.
-    lnode_destroy(stack, destroy);
-    lnode_destroy(queue, destroy);
+    lnode_destroy(stack, nullptr);
+    lnode_destroy(queue, nullptr);
     return finish(1);
   }
 
@@ -74,15 +71,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc && error == 0; ++i) {
     ListNode* popped = stack_pop(&stack);
     lnode_print(stack, print);
-    lnode_destroy(popped, destroy);
+    lnode_destroy(popped, nullptr);
     ListNode* dequeued = PQ_dequeue(&queue);
-    lnode_destroy(dequeued, destroy);
+    lnode_destroy(dequeued, nullptr);
     lnode_print(queue, print);
     error = output_error();
   }
   if (error != 0) {
-    lnode_destroy(stack, destroy);
-    lnode_destroy(queue, destroy);
+    lnode_destroy(stack, nullptr);
+    lnode_destroy(queue, nullptr);
     write_failed(error);
   }
   return finish(0);
