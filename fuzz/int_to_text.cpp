@@ -16,9 +16,12 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "int_to_text.h"
 
 namespace {
+
+using fuzz::check;
 
 long calls = 0;
 long change_at = -1;
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* text = long_int_to_string(number, base);
 
   if (base < 2 || base > 36) {
-    if (text || errno != EINVAL || calls != 0) std::abort();
+    check(!text && errno == EINVAL && calls == 0);
     return 0;
   }
   std::string want;
@@ -61,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (change_at < 0) {
     char buffer[80];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, base);
-    if (ec != std::errc{}) std::abort();
+    check(ec == std::errc{});
     for (char* c = buffer; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     want.assign(buffer, end);
     steps = static_cast<long>(want.size()) - (number < 0);
@@ -73,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     calls = saved;
   }
   if (steps > 64) {
-    if (text || errno != ERANGE || calls != 64) std::abort();
+    check(!text && errno == ERANGE && calls == 64);
     return 0;
   }
-  if (!text || errno != 0) std::abort();
-  if (want != text || steps != calls) std::abort();
+  check(text && errno == 0);
+  check(want == text && steps == calls);
   std::free(text);
   return 0;
 }
