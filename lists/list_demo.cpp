@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
+  // The words belong to the command line, not to the lists: every list is
+  // destroyed without a callback, which releases only its nodes.
   ListNode* stack = nullptr;
   ListNode* queue = nullptr;
   for (int i = 1; i < argc; ++i) {
