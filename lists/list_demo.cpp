@@ -12,9 +12,13 @@ namespace {
 
 // Called only from lnode_print, which holds the stdout lock. Words are
 // short: copying them byte by byte into the buffer beats fputs's length
-// scan and block copy.
+// scan and block copy. `stdout` is read once per word: a byte stored
+// through a char pointer could alias it, so it would otherwise be loaded
+// again for every byte, and with that load the loop ran at half speed in
+// some builds, depending only on where the code was placed.
 void print(const void* value) {
-  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, stdout);
+  FILE* const out = stdout;
+  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, out);
 }
 
 int compare(const void* queued, const void* incoming) {
