@@ -8,19 +8,13 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 struct PrintWithCounter {
   void finished(const CardDeck& deck) const { printDeck(deck); }
-  // Each call counts itself once and writes the count: always "1".
-  void call_ended() const {
-    int a = 0;
-    ++a;
-    std::printf("%d", a);
-  }
+  // Each call counts itself once and writes the count, which is always 1.
+  void call_ended() const { std::putchar('1'); }
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintWithCounter>;
+using Insertion = etudes::deck::Insertion<CardDeck, const PrintWithCounter>;
 
 }  // namespace
 
@@ -28,7 +22,7 @@ extern "C" {
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintWithCounter print;
-  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+  etudes::deck::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {

@@ -10,15 +10,13 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 // Every finished deck is printed; nothing happens at the end of a call.
 struct PrintEach {
   void finished(const CardDeck& deck) const { printDeck(deck); }
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const PrintEach>;
+using Insertion = etudes::deck::Insertion<CardDeck, const PrintEach>;
 
 struct FreeDeleter {
   void operator()(CardDeck* block) const { std::free(block); }
@@ -34,12 +32,12 @@ CutArray allocate_cut_array() {
 extern "C" {
 
 void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
-  deck_internal::divide_deck(origdeck, upperdeck, lowerdeck);
+  etudes::deck::divide_deck(origdeck, upperdeck, lowerdeck);
 }
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck) {
   const PrintEach print;
-  deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, print);
+  etudes::deck::interleave_decks(upperdeck, lowerdeck, print);
 }
 
 void help(CardDeck upperdeck, CardDeck lowerdeck, int j, int p) {
@@ -55,12 +53,7 @@ void shuffle(CardDeck origdeck) {
     errno = ENOMEM;
     return;
   }
-  divideDeck(origdeck, upper.get(), lower.get());
-  // From the cut with the largest upper part down to a single card on top.
-  for (int numpairs = origdeck.size - 1; numpairs > 0;) {
-    --numpairs;
-    interleave(upper[numpairs], lower[numpairs]);
-  }
+  etudes::deck::for_each_cut(origdeck, upper.get(), lower.get(), interleave);
 }
 
 }  // extern "C"

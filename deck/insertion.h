@@ -13,22 +13,17 @@
 #ifndef ETUDES_DECK_INSERTION_H
 #define ETUDES_DECK_INSERTION_H
 
-#include <type_traits>
+namespace etudes::deck {
 
-namespace deck_internal {
-
-template <int Capacity, class Deck, class Actions>
+template <class Deck, class Actions>
 class Insertion {
-  static_assert(std::extent_v<decltype(Deck::cards)> == Capacity,
-                "the record's capacity must be the one the module is built for");
-
  public:
   // `giving` holds the cards to insert; only its first j places are read.
   Insertion(const char* giving, Actions& actions) : giving_(giving), actions_(actions) {}
 
   // Inserts giving[j-1], giving[j-2], ... giving[0] into `upper`, the first
   // at every index from p down to 0 (p < 0 inserts nothing). Callers keep
-  // 0 <= j, p <= upper.size and upper.size + j <= Capacity.
+  // 0 <= j, p <= upper.size and upper.size + j <= the record's capacity.
   void run(const Deck& upper, int j, int p) const {
     if (j == 0) {
       actions_.finished(upper);
@@ -70,11 +65,11 @@ class Insertion {
 
 // Every interleaving of two decks: the strictly larger one receives the
 // other's cards; on equal counts the lower deck receives.
-template <int Capacity, class Deck, class Actions>
+template <class Deck, class Actions>
 void interleave_decks(const Deck& upperdeck, const Deck& lowerdeck, Actions& actions) {
   const Deck& receiving = upperdeck.size > lowerdeck.size ? upperdeck : lowerdeck;
   const Deck& giving = upperdeck.size > lowerdeck.size ? lowerdeck : upperdeck;
-  Insertion<Capacity, Deck, Actions>(giving.cards, actions).run(receiving, giving.size, receiving.size);
+  Insertion<Deck, Actions>(giving.cards, actions).run(receiving, giving.size, receiving.size);
 }
 
 // Writes every cut of `origdeck` into the caller's arrays: record i - 1 holds
@@ -89,6 +84,16 @@ void divide_deck(const Deck& origdeck, Deck* upper, Deck* lower) {
   }
 }
 
-}  // namespace deck_internal
+// One shuffle's worth of cuts: writes every cut of `origdeck` into the
+// caller's arrays and calls interleave_cut(upper part, lower part) for each,
+// from the cut with the largest upper part (every card but the last) down to
+// the one with a single card on top. A deck of fewer than 2 cards has none.
+template <class Deck, class InterleaveCut>
+void for_each_cut(const Deck& origdeck, Deck* upper, Deck* lower, InterleaveCut interleave_cut) {
+  divide_deck(origdeck, upper, lower);
+  for (int cut = origdeck.size - 2; cut >= 0; --cut) interleave_cut(upper[cut], lower[cut]);
+}
+
+}  // namespace etudes::deck
 
 #endif

@@ -16,8 +16,6 @@
 
 namespace {
 
-static_assert(sizeof(int) == 4, "a deck's count is a signed 32-bit integer");
-
 // The cuts of the deck that one shuffle level is working on.
 struct CutPair {
   CardDeck upper[DECK_CAPACITY];
@@ -35,7 +33,7 @@ struct ShuffleAgain {
   void call_ended() const {}
 };
 
-using Insertion = deck_internal::Insertion<DECK_CAPACITY, CardDeck, const ShuffleAgain>;
+using Insertion = etudes::deck::Insertion<CardDeck, const ShuffleAgain>;
 
 class RepeatedShuffle {
  public:
@@ -50,16 +48,14 @@ class RepeatedShuffle {
     }
     if (deck.size < 2) return;  // no cut
     CutPair& cuts = levels_[k - 1];
-    deck_internal::divide_deck(deck, cuts.upper, cuts.lower);
-    for (int numpairs = deck.size - 1; numpairs > 0;) {
-      --numpairs;
-      interleave_parts(cuts.upper[numpairs], cuts.lower[numpairs], k);
-    }
+    etudes::deck::for_each_cut(deck, cuts.upper, cuts.lower, [&](const CardDeck& upper, const CardDeck& lower) {
+      interleave_parts(upper, lower, k);
+    });
   }
 
   void interleave_parts(const CardDeck& upperdeck, const CardDeck& lowerdeck, int k) const {
     const ShuffleAgain again{*this, k};
-    deck_internal::interleave_decks<DECK_CAPACITY>(upperdeck, lowerdeck, again);
+    etudes::deck::interleave_decks(upperdeck, lowerdeck, again);
   }
 
   void insert(const CardDeck& upperdeck, const CardDeck& lowerdeck, int j, int p, int k) const {
@@ -114,7 +110,7 @@ void repeatShuffle(CardDeck origdeck, int k) {
 }
 
 void divideDeck(CardDeck origdeck, CardDeck* upperdeck, CardDeck* lowerdeck) {
-  deck_internal::divide_deck(origdeck, upperdeck, lowerdeck);
+  etudes::deck::divide_deck(origdeck, upperdeck, lowerdeck);
 }
 
 void interleave(CardDeck upperdeck, CardDeck lowerdeck, int k) {

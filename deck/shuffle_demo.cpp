@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "deck_shuffle.h"
+#include "program_output.h"
+
+const char* const etudes::deck::program_name = "shuffle_demo";
 
 int main() {
   const char deck[DECK_CAPACITY] = {'A', '2', '3', '4', '5', '6', '7', '8', '9', 'T', 'J', 'Q', 'K'};
@@ -12,6 +15,7 @@ int main() {
   std::memcpy(origdeck.cards, deck, sizeof deck);
   for (int size = 2; size <= 5; ++size) {
     std::printf("\n\n*** size = %d***\n", size);
+    etudes::deck::check_output();
     origdeck.size = size;
     errno = 0;
     shuffle(origdeck);
@@ -20,9 +24,6 @@ int main() {
       return 1;
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "shuffle_demo: cannot write the output: %s\n", std::strerror(errno));
-    return 1;
-  }
+  etudes::deck::finish_output();
   return 0;
 }

@@ -4,10 +4,12 @@
 //
 // The enumeration can print hundreds of megabytes, so printDeck appends each
 // line to a large buffer of the program's own, which goes to standard output
-// in big blocks.
+// in big blocks. The first block that cannot be written ends the program:
+// the enumeration would otherwise go on for nothing, for hours.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -24,11 +26,17 @@ constexpr std::size_t buffer_size = 1 << 17;
 constexpr std::size_t longest_line = DECK_CAPACITY + 3;  // "[", the cards, "]\n"
 char buffer[buffer_size];
 std::size_t used = 0;
-int write_error = 0;  // errno of the first failed write
 
+[[noreturn]] void write_failed(int error) {
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
+  std::exit(1);
+}
+
+// Writes the gathered lines; ends the program when they cannot be written.
 void flush_lines() {
-  if (used > 0 && fwrite_unlocked(buffer, 1, used, stdout) != used && write_error == 0)
-    write_error = errno != 0 ? errno : EIO;
+  if (used == 0) return;
+  errno = 0;
+  if (fwrite_unlocked(buffer, 1, used, stdout) != used) write_failed(errno != 0 ? errno : EIO);
   used = 0;
 }
 
@@ -106,10 +114,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: out of memory\n", program);
     return 1;
   }
-  if (write_error != 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "%s: cannot write the output: %s\n", program,
-                 std::strerror(write_error != 0 ? write_error : errno));
-    return 1;
-  }
+  if (std::fflush(stdout) != 0) write_failed(errno);
   return 0;
 }

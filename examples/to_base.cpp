@@ -25,6 +25,16 @@ std::errc parse(std::string_view text, T& value) {
   return ec;
 }
 
+[[noreturn]] void output_failed(int error) {
+  std::fprintf(stderr, "to_base: cannot write to standard output: %s\n", std::strerror(error));
+  std::exit(1);
+}
+
+// Ends the program once a write to standard output has failed.
+void check_output() {
+  if (std::ferror(stdout)) output_failed(errno != 0 ? errno : EIO);
+}
+
 int usage() {
   std::fputs("usage: to_base [--steps] NUMBER BASE\n", stderr);
   return 2;
@@ -64,10 +74,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\n", text);
   std::free(text);
+  check_output();
   if (show_steps) std::printf("%ld\n", steps);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "to_base: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (std::fflush(stdout) != 0) output_failed(errno);
+  check_output();
   return 0;
 }

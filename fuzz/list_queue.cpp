@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "list_queue.h"
 
 namespace {
+
+using fuzz::check;
 
 // Payload n carries n / 4, so that payloads compare equal in groups.
 int payloads[256];
@@ -27,30 +29,29 @@ int compare(const void* queued, const void* incoming) {
 }
 void record(const void* value) { calls.push_back(number_of(value)); }
 void record_destroy(void* value) { calls.push_back(number_of(value)); }
-void ignore(void*) {}
 
 void check_list(const ListNode* head, const std::vector<int>& model) {
   for (int n : model) {
-    if (!head || number_of(head->value) != n) std::abort();
+    check(head && number_of(head->value) == n);
     head = head->next;
   }
-  if (head) std::abort();
+  check(!head);
 }
 
 // A node taken off the list: alone, carrying the model's payload.
 void check_taken(ListNode* node, std::vector<int>& model, bool from_tail) {
   if (model.empty()) {
-    if (node) std::abort();
+    check(!node);
     return;
   }
   const int want = from_tail ? model.back() : model.front();
-  if (!node || node->next || number_of(node->value) != want) std::abort();
+  check(node && !node->next && number_of(node->value) == want);
   if (from_tail) {
     model.pop_back();
   } else {
     model.erase(model.begin());
   }
-  lnode_destroy(node, ignore);
+  lnode_destroy(node, nullptr);
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ void check_taken(ListNode* node, std::vector<int>& model, bool from_tail) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (int i = 0; i < 256; ++i) payloads[i] = i / 4;
   // lnode_print writes to standard output; the callbacks are what we check.
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  check(std::freopen("/dev/null", "w", stdout) != nullptr);
   return 0;
 }
 
@@ -72,14 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (++i >= size) break;
         const int n = data[i];
         if (data[i - 1] % 8 == 0) {
-          if (!stack_push(&head, &payloads[n])) std::abort();
+          check(stack_push(&head, &payloads[n]) != nullptr);
           model.insert(model.begin(), n);
         } else {
           compares = 0;
-          if (!PQ_enqueue(&head, &payloads[n], compare)) std::abort();
+          check(PQ_enqueue(&head, &payloads[n], compare) != nullptr);
           std::size_t at = 0;
           while (at < model.size() && payloads[model[at]] < payloads[n]) ++at;
-          if (compares != at + (at < model.size() ? 1 : 0)) std::abort();
+          check(compares == at + (at < model.size() ? 1 : 0));
           model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), n);
         }
         break;
@@ -96,25 +97,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 5:
         calls.clear();
         lnode_print(head, record);
-        if (calls != model) std::abort();
+        check(calls == model);
         break;
       case 6:
         calls.clear();
         lnode_destroy(head, record_destroy);
-        if (calls != model) std::abort();
+        check(calls == model);
         head = nullptr;
         model.clear();
         break;
       case 7: {
         ListNode* before = head;
         compares = 0;
-        if (stack_push(&head, nullptr) || PQ_enqueue(&head, nullptr, compare)) std::abort();
-        if (head != before || compares != 0) std::abort();
+        check(!stack_push(&head, nullptr) && !PQ_enqueue(&head, nullptr, compare));
+        check(head == before && compares == 0);
         break;
       }
     }
     check_list(head, model);
   }
-  lnode_destroy(head, ignore);
+  lnode_destroy(head, nullptr);
   return 0;
 }

@@ -12,24 +12,35 @@ namespace {
 
 // Called only from lnode_print, which holds the stdout lock. Words are
 // short: copying them byte by byte into the buffer beats fputs's length
-// scan and block copy.
+// scan and block copy. `stdout` is read once per word: a byte stored
+// through a char pointer could alias it, so it would otherwise be loaded
+// again for every byte, and with that load the loop ran at half speed in
+// some builds, depending only on where the code was placed.
 void print(const void* value) {
-  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, stdout);
+  FILE* const out = stdout;
+  for (const char* c = static_cast<const char*>(value); *c; ++c) putc_unlocked(*c, out);
 }
-
-// The words belong to the command line, not to the lists.
-void destroy(void*) {}
 
 int compare(const void* queued, const void* incoming) {
   return std::strcmp(static_cast<const char*>(queued), static_cast<const char*>(incoming));
 }
 
-// Flushes stdout; on a write error says so on stderr and gives status 1.
+[[noreturn]] void write_failed(int error) {
+  std::fprintf(stderr, "list_demo: cannot write to standard output: %s\n", std::strerror(error));
+  std::exit(1);
+}
+
+// The errno of a failed write to standard output, or 0 while none failed.
+int output_error() {
+  if (!std::ferror(stdout)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// Flushes stdout and gives `status`; ends the program with status 1 when
+// standard output could not be written.
 int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "list_demo: cannot write standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (std::fflush(stdout) != 0) write_failed(errno);
+  if (const int error = output_error()) write_failed(error);
   return status;
 }
 
@@ -42,6 +53,8 @@ int main(int argc, char** argv) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
+  // The words belong to the command line, not to the lists: every list is
+  // destroyed without a callback, which releases only its nodes.
   ListNode* stack = nullptr;
   ListNode* queue = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -51,20 +64,29 @@ int main(int argc, char** argv) {
   if (!stack || !queue) {
     std::puts(stack ? "fool" : "stupid");
     // Release whichever list did fill, so that nothing is lost.
-    lnode_destroy(stack, destroy);
-    lnode_destroy(queue, destroy);
+    lnode_destroy(stack, nullptr);
+    lnode_destroy(queue, nullptr);
     return finish(1);
   }
 
   lnode_print(stack, print);
   lnode_print(queue, print);
-  for (int i = 1; i < argc; ++i) {
+  // The first failed write ends the draining (its errno is kept for the
+  // message); what is left of the lists is released all the same.
+  int error = output_error();
+  for (int i = 1; i < argc && error == 0; ++i) {
     ListNode* popped = stack_pop(&stack);
     lnode_print(stack, print);
-    lnode_destroy(popped, destroy);
+    lnode_destroy(popped, nullptr);
     ListNode* dequeued = PQ_dequeue(&queue);
-    lnode_destroy(dequeued, destroy);
+    lnode_destroy(dequeued, nullptr);
     lnode_print(queue, print);
+    error = output_error();
+  }
+  if (error != 0) {
+    lnode_destroy(stack, nullptr);
+    lnode_destroy(queue, nullptr);
+    write_failed(error);
   }
   return finish(0);
 }

@@ -70,7 +70,7 @@ ListNode* lnode_remove_last(ListNode** head) {
 void lnode_destroy(ListNode* head, lnode_destroy_fn destroy) {
   while (head) {
     ListNode* next = head->next;
-    destroy(head->value);
+    if (destroy) destroy(head->value);
     std::free(head);
     head = next;
   }

@@ -54,7 +54,8 @@ ListNode *PQ_dequeue(ListNode **head);
 ListNode *lnode_remove_last(ListNode **head);
 
 /* Releases every node of the list `head` (null allowed), head first,
- * calling `destroy` on each node's payload before releasing the node. */
+ * calling `destroy` on each node's payload before releasing the node. A
+ * null `destroy` leaves the payloads alone. */
 void lnode_destroy(ListNode *head, lnode_destroy_fn destroy);
 
 /* Writes the list `head` (null allowed) to standard output: each payload

@@ -137,6 +137,22 @@ TEST_F(IntToText, BadBaseSetsEinvalAndDoesNothing) {
   }
 }
 
+TEST_F(IntToText, DigitRecursionRefusesABadBaseAndWritesNothing) {
+  for (int base : {1, 0, -5, 37, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(base);
+    char buffer[16];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    int stringlen = 2;
+    seen.clear();
+    errno = 0;
+    rec_magnitude_long_int_to_string(12345, base, buffer, &stringlen);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(stringlen, 2);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+    EXPECT_TRUE(seen.empty());
+  }
+}
+
 TEST_F(IntToText, SuccessLeavesErrnoAlone) {
   for (int base : {2, 10, 36}) {
     errno = 12345;
@@ -185,26 +201,94 @@ void model_step(long number, int base, std::string& out, std::size_t& calls,
 
 std::size_t changed_at = 0;
 
+// The hook changes the value at one chosen step: it shrinks it (possibly
+// flipping its sign) or sets it to the most negative value, which has 64
+// digits in base 2 and may make the whole text longer than the 64 digits
+// that fit. Where the plain recursion makes more than 64 digits, the
+// conversion stops at the 64th step and gives null with ERANGE.
 TEST_F(IntToText, AChangeAtAnyStepMatchesThePlainRecursion) {
-  // The hook shrinks the value, possibly flipping its sign, at one chosen step.
-  auto shrink = [](long* n, std::size_t call) {
-    if (call == changed_at) *n = *n / 3 - 1;
+  void (*const changes[])(long*, std::size_t) = {
+      [](long* n, std::size_t call) {
+        if (call == changed_at) *n = *n / 3 - 1;
+      },
+      [](long* n, std::size_t call) {
+        if (call == changed_at) *n = LONG_MIN;
+      },
   };
-  for (int base : {2, 3, 10, 16, 36}) {
-    for (long number : {LONG_MAX, LONG_MIN, 1234567890123L, -987654321L}) {
-      for (changed_at = 0; changed_at < 64; ++changed_at) {
-        std::string want = number < 0 ? "-" : "";
-        std::size_t calls = 0;
-        long start = number < 0 ? static_cast<long>(0UL - static_cast<unsigned long>(number)) : number;
-        model_step(start, base, want, calls, shrink);
-        change = shrink;
-        Converted c = convert(number, base);
-        ASSERT_TRUE(c.ok);
-        ASSERT_EQ(c.text, want) << number << " in base " << base << ", changed at step " << changed_at;
-        ASSERT_EQ(seen.size(), calls);
+  for (auto* const hook_change : changes) {
+    for (int base : {2, 3, 10, 16, 36}) {
+      for (long number : {LONG_MAX, LONG_MIN, 1234567890123L, -987654321L, 2L}) {
+        for (changed_at = 0; changed_at < 64; ++changed_at) {
+          SCOPED_TRACE(std::to_string(number) + " in base " + std::to_string(base) + ", changed at step " +
+                       std::to_string(changed_at));
+          std::string want = number < 0 ? "-" : "";
+          std::size_t calls = 0;
+          long start = number < 0 ? static_cast<long>(0UL - static_cast<unsigned long>(number)) : number;
+          model_step(start, base, want, calls, hook_change);
+          change = hook_change;
+          errno = 0;
+          Converted c = convert(number, base);
+          if (calls > 64) {
+            ASSERT_FALSE(c.ok);
+            ASSERT_EQ(errno, ERANGE);
+            ASSERT_EQ(seen.size(), 64u) << "the conversion stops at the 64th step";
+          } else {
+            ASSERT_TRUE(c.ok);
+            ASSERT_EQ(c.text, want);
+            ASSERT_EQ(seen.size(), calls);
+          }
+        }
       }
     }
   }
+}
+
+TEST_F(IntToText, AHookThatKeepsEnlargingTheNumberStopsAtSixtyFourDigits) {
+  struct Case {
+    const char* what;
+    long number;
+    int base;
+    void (*change)(long*, std::size_t);
+    const char* text;  // null: the conversion fails with ERANGE
+  };
+  const std::string most_negative_in_base_2 = "1" + std::string(63, '0');
+  const Case cases[] = {
+      {"-2^62, then the most negative value", -(1L << 62), 2,
+       [](long* n, std::size_t call) { if (call == 1) *n = LONG_MIN; }, nullptr},
+      {"a second digit, then 64 more", 2, 2, [](long* n, std::size_t call) { if (call == 1) *n = LONG_MIN; },
+       nullptr},
+      {"exactly 64 digits", 1, 2, [](long* n, std::size_t call) { if (call == 0) *n = LONG_MIN; },
+       most_negative_in_base_2.c_str()},
+      {"the largest value at every step", 5, 10, [](long* n, std::size_t) { *n = LONG_MAX; }, nullptr},
+      {"the most negative value at every step", -1, 36, [](long* n, std::size_t) { *n = LONG_MIN; }, nullptr},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    change = t.change;
+    errno = 0;
+    Converted c = convert(t.number, t.base);
+    if (t.text) {
+      EXPECT_TRUE(c.ok);
+      EXPECT_EQ(c.text, t.text);
+      EXPECT_EQ(errno, 0);
+    } else {
+      EXPECT_FALSE(c.ok);
+      EXPECT_EQ(errno, ERANGE);
+    }
+    EXPECT_EQ(seen.size(), 64u);
+  }
+  // The digit recursion alone writes nothing and leaves the count.
+  change = [](long* n, std::size_t) { *n = LONG_MAX; };
+  char buffer[80];
+  std::fill(std::begin(buffer), std::end(buffer), '#');
+  int stringlen = 3;
+  seen.clear();
+  errno = 0;
+  rec_magnitude_long_int_to_string(7, 2, buffer, &stringlen);
+  EXPECT_EQ(errno, ERANGE);
+  EXPECT_EQ(stringlen, 3);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
+  EXPECT_EQ(seen.size(), 64u);
 }
 
 TEST_F(IntToText, RecursionAppendsDigitsAtTheCountWithoutATerminator) {

@@ -9,6 +9,7 @@
 namespace {
 
 using etudes::test::run;
+using etudes::test::TempDir;
 
 struct Case {
   const char* what;
@@ -76,10 +77,35 @@ TEST(ToBase, BadInputGetsOneLineOnStderrAndStatus2) {
   for (const Case& t : cases) check(t);
 }
 
-TEST(ToBase, AFullOutputDeviceIsAnError) {
-  auto r = run("/bin/sh", {"-c", "exec \"$0\" 255 16 >/dev/full", TO_BASE_PATH});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "to_base: cannot write standard output: No space left on device\n");
+// SIGPIPE is ignored, so that a pipe without a reader fails the write with
+// EPIPE; the pipe's only reader, the shell's descriptor 3, is closed before
+// the program starts.
+TEST(ToBase, AFailedWriteIsAnError) {
+  const struct {
+    const char* kind;
+    const char* reason;
+  } sinks[] = {
+      {"full", "No space left on device"},
+      {"pipe", "Broken pipe"},
+      {"closed", "Bad file descriptor"},
+  };
+  for (const auto& sink : sinks) {
+    SCOPED_TRACE(sink.kind);
+    const TempDir dir;
+    const auto r = run("/bin/sh", {"-c",
+                                   "trap '' PIPE\n"
+                                   "kind=$1 fifo=$2; shift 2\n"
+                                   "case $kind in\n"
+                                   "  full) exec \"$@\" >/dev/full ;;\n"
+                                   "  closed) exec \"$@\" >&- ;;\n"
+                                   "  pipe) mkfifo \"$fifo\" && exec 3<>\"$fifo\" 4>\"$fifo\" 3<&- &&\n"
+                                   "        exec \"$@\" >&4 4>&- ;;\n"
+                                   "esac\n"
+                                   "exit 125\n",
+                                   "sh", sink.kind, dir.file("fifo"), TO_BASE_PATH, "--steps", "255", "16"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("to_base: cannot write to standard output: ") + sink.reason + "\n");
+  }
 }
 
 }  // namespace

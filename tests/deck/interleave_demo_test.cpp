@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "failing_output.h"
 #include "process.h"
 
 namespace {
 
+using deck_test::failing_sinks;
+using deck_test::FailingSink;
+using deck_test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
 
@@ -27,10 +31,13 @@ TEST(InterleaveDemo, IgnoresItsArguments) {
   }
 }
 
-TEST(InterleaveDemo, ReportsAnOutputThatCannotBeWritten) {
-  const auto r = run("/bin/sh", {"-c", std::string("exec '") + INTERLEAVE_DEMO_PATH + "' >/dev/full"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "interleave_demo: cannot write the output: No space left on device\n");
+TEST(InterleaveDemo, ReportsTheFirstFailedWrite) {
+  for (const FailingSink& sink : failing_sinks) {
+    SCOPED_TRACE(sink.kind);
+    const auto r = run_into(sink, INTERLEAVE_DEMO_PATH, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("interleave_demo: cannot write to standard output: ") + sink.reason + "\n");
+  }
 }
 
 }  // namespace

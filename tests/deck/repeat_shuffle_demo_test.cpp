@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "failing_output.h"
 #include "process.h"
 
 namespace {
 
+using deck_test::failing_sinks;
+using deck_test::FailingSink;
+using deck_test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
 using etudes::test::RunOptions;
@@ -82,11 +86,15 @@ TEST(RepeatShuffleDemo, BadInput) {
   }
 }
 
-TEST(RepeatShuffleDemo, ReportsAnOutputThatCannotBeWritten) {
-  const auto r =
-      run("/bin/sh", {"-c", std::string("exec '") + REPEAT_SHUFFLE_DEMO_PATH + "' A2345 2 >/dev/full"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "repeat_shuffle_demo: cannot write the output: No space left on device\n");
+// Six shuffles of eight cards make 254^6 lines, more than any run could
+// print: the first failed write has to end the enumeration.
+TEST(RepeatShuffleDemo, StopsAtTheFirstFailedWrite) {
+  for (const FailingSink& sink : failing_sinks) {
+    SCOPED_TRACE(sink.kind);
+    const auto r = run_into(sink, REPEAT_SHUFFLE_DEMO_PATH, {"A2345678", "6"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("repeat_shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+  }
 }
 
 // A build of the program whose first heap allocation fails: no line at all.

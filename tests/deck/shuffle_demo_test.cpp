@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "failing_output.h"
 #include "process.h"
 
 namespace {
 
+using deck_test::failing_sinks;
+using deck_test::FailingSink;
+using deck_test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
 using etudes::test::RunOptions;
@@ -27,10 +31,13 @@ TEST(ShuffleDemo, IgnoresItsArguments) {
   }
 }
 
-TEST(ShuffleDemo, ReportsAnOutputThatCannotBeWritten) {
-  const auto r = run("/bin/sh", {"-c", std::string("exec '") + SHUFFLE_DEMO_PATH + "' >/dev/full"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "shuffle_demo: cannot write the output: No space left on device\n");
+TEST(ShuffleDemo, ReportsTheFirstFailedWrite) {
+  for (const FailingSink& sink : failing_sinks) {
+    SCOPED_TRACE(sink.kind);
+    const auto r = run_into(sink, SHUFFLE_DEMO_PATH, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+  }
 }
 
 // A build of the program whose n-th heap allocation fails.

@@ -1,13 +1,18 @@
-// utility: the line that printDeck writes for a deck, and print2Deck's
-// labelled pair.
+// utility: the line that printDeck writes for a deck, print2Deck's labelled
+// pair, and the end of the program at the first write that fails.
 #include "utility.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "capture_stdout.h"
+#include "program_output.h"
+
+const char* const etudes::deck::program_name = "utility_test";
 
 namespace {
 
@@ -42,6 +47,20 @@ TEST(PrintDeck, WritesOneLinePerDeck) {
 TEST(Print2Deck, LabelsBothDecksAndEndsWithAnEmptyLine) {
   EXPECT_EQ(capture_stdout([] { print2Deck(make_deck("A", 1), make_deck("23", 2)); }),
             "upper deck:[A]\n === lower deck: [23]\n\n");
+}
+
+// Unbuffered, so that every line is a write of its own: the first one that
+// fails ends the program, and the second deck is never tried.
+TEST(PrintDeckDeathTest, EndsTheProgramAtTheFirstFailedWrite) {
+  EXPECT_EXIT(
+      {
+        if (!std::freopen("/dev/full", "w", stdout)) std::abort();
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        printDeck(make_deck("A2", 2));
+        std::fputs("printed past a failed write\n", stderr);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "^utility_test: cannot write to standard output: No space left on device\n$");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
@@ -37,8 +39,6 @@ int always_positive(const void*, const void*) { return 7; }
 std::string print_list(const ListNode* head) {
   return capture_stdout([&] { lnode_print(head, print_text); });
 }
-
-void destroy_all(ListNode* head) { lnode_destroy(head, [](void*) {}); }
 
 // The payload texts of a list, head first.
 std::vector<std::string> contents(const ListNode* head) {
@@ -75,7 +75,7 @@ TEST_F(ListQueue, NullPayloadAddsNothingAllocatesNothingComparesNothing) {
   EXPECT_EQ(head->next, nullptr);
   EXPECT_EQ(alloc_count(), 0);
   EXPECT_TRUE(compared.empty());
-  destroy_all(head);
+  lnode_destroy(head, nullptr);
 }
 
 TEST_F(ListQueue, StackPopsInReverseOrderOfPushes) {
@@ -87,7 +87,7 @@ TEST_F(ListQueue, StackPopsInReverseOrderOfPushes) {
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(static_cast<const char*>(node->value), want);
     EXPECT_EQ(node->next, nullptr);
-    destroy_all(node);
+    lnode_destroy(node, nullptr);
   }
   EXPECT_EQ(head, nullptr);
 }
@@ -117,8 +117,8 @@ TEST_F(ListQueue, ATakenNodeIsAOneNodeList) {
   }
   EXPECT_EQ(print_list(stack), "b->NULL\n");
   EXPECT_EQ(print_list(queue), "y->NULL\n");
-  destroy_all(stack);
-  destroy_all(queue);
+  lnode_destroy(stack, nullptr);
+  lnode_destroy(queue, nullptr);
 }
 
 struct EnqueueCase {
@@ -142,7 +142,7 @@ TEST_P(Enqueue, OrdersTheQueueAndDequeuesHeadFirst) {
     EXPECT_EQ(node->next, nullptr);
     drained += static_cast<const char*>(node->value);
     drained += "->";
-    destroy_all(node);
+    lnode_destroy(node, nullptr);
   }
   EXPECT_EQ(drained + "NULL\n", t.printed);
 }
@@ -176,7 +176,7 @@ TEST_F(ListQueue, ComparatorGetsQueuedPayloadFirstAndStopsAtTheFirstNotLess) {
   PQ_enqueue(&head, x, bytewise);  // passes all four, to the tail
   EXPECT_EQ(compared.size(), 4u);
   EXPECT_EQ(contents(head), (std::vector<std::string>{"a", "c", "d", "e", "x"}));
-  destroy_all(head);
+  lnode_destroy(head, nullptr);
 }
 
 TEST_F(ListQueue, QueueMatchesAStableSortModel) {
@@ -199,7 +199,7 @@ TEST_F(ListQueue, QueueMatchesAStableSortModel) {
     node = node->next;
   }
   EXPECT_EQ(node, nullptr);
-  destroy_all(head);
+  lnode_destroy(head, nullptr);
 }
 
 TEST_F(ListQueue, PrintWritesArrowsAfterEachPayloadThenNull) {
@@ -210,7 +210,7 @@ TEST_F(ListQueue, PrintWritesArrowsAfterEachPayloadThenNull) {
   for (char* p : {c, empty, a}) stack_push(&head, p);
   EXPECT_EQ(print_list(head), "a->->c->NULL\n");
   EXPECT_EQ(printed, (std::vector<std::string>{"a", "", "c"}));
-  destroy_all(head);
+  lnode_destroy(head, nullptr);
 }
 
 TEST_F(ListQueue, DestroyCallsBackInListOrderAndReleasesEveryNode) {
@@ -222,6 +222,25 @@ TEST_F(ListQueue, DestroyCallsBackInListOrderAndReleasesEveryNode) {
   lnode_destroy(head, record_destroy);
   EXPECT_EQ(destroyed, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(alloc_live_blocks(), live_at_start);
+}
+
+// Payloads of the test's own heap blocks: destroying without a callback
+// releases the three nodes and leaves the three payloads, still readable,
+// for the test to free.
+TEST_F(ListQueue, DestroyWithoutACallbackLeavesThePayloadsAlone) {
+  lnode_destroy(nullptr, nullptr);
+  ListNode* head = nullptr;
+  std::vector<char*> payloads;
+  for (const char* text : {"a", "b", "c"}) {
+    payloads.push_back(static_cast<char*>(std::malloc(2)));
+    std::strcpy(payloads.back(), text);
+    ASSERT_NE(stack_push(&head, payloads.back()), nullptr);
+  }
+  EXPECT_EQ(alloc_live_blocks(), live_at_start + 6);
+  lnode_destroy(head, nullptr);
+  EXPECT_EQ(alloc_live_blocks(), live_at_start + 3);
+  EXPECT_EQ(std::string(payloads[0]) + payloads[1] + payloads[2], "abc");
+  for (char* p : payloads) std::free(p);
 }
 
 TEST_F(ListQueue, RemoveLastUnlinksAndReturnsTheTail) {
@@ -243,8 +262,8 @@ TEST_F(ListQueue, RemoveLastUnlinksAndReturnsTheTail) {
       EXPECT_EQ(last->next, nullptr);
     }
     EXPECT_EQ(print_list(head), t.left);
-    destroy_all(last);
-    destroy_all(head);
+    lnode_destroy(last, nullptr);
+    lnode_destroy(head, nullptr);
   }
 }
 
@@ -265,8 +284,8 @@ TEST_F(ListQueue, FailedAllocationLeavesTheListUnchanged) {
   EXPECT_EQ(alloc_live_blocks(), live);
   EXPECT_EQ(contents(stack), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(contents(queue), (std::vector<std::string>{"a", "c"}));
-  destroy_all(stack);
-  destroy_all(queue);
+  lnode_destroy(stack, nullptr);
+  lnode_destroy(queue, nullptr);
 }
 
 TEST_F(ListQueue, EachNodeAllocationFailingInTurnLosesOnlyThatNode) {
@@ -288,8 +307,8 @@ TEST_F(ListQueue, EachNodeAllocationFailingInTurnLosesOnlyThatNode) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(contents(stack), pushed);
     EXPECT_EQ(contents(queue), sorted);
-    destroy_all(stack);
-    destroy_all(queue);
+    lnode_destroy(stack, nullptr);
+    lnode_destroy(queue, nullptr);
   }
 }
 

@@ -6,7 +6,6 @@
 
 static int compare(const void *queued, const void *incoming) { return strcmp(queued, incoming); }
 static void print(const void *value) { fputs(value, stdout); }
-static void ignore(void *value) { (void)value; }
 
 int main(void) {
   char b[] = "b", a[] = "a", c[] = "c";
@@ -20,9 +19,9 @@ int main(void) {
   int ok = first && strcmp(first->value, "a") == 0 && top && strcmp(top->value, "c") == 0;
   fputs("list_queue from C: ", stdout);
   lnode_print(queue, print);
-  lnode_destroy(first, ignore);
-  lnode_destroy(top, ignore);
-  lnode_destroy(queue, ignore);
-  lnode_destroy(stack, ignore);
+  lnode_destroy(first, NULL); /* the words are not the lists' to release */
+  lnode_destroy(top, NULL);
+  lnode_destroy(queue, NULL);
+  lnode_destroy(stack, NULL);
   return ok ? 0 : 1;
 }

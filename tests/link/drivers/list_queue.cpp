@@ -19,9 +19,8 @@ int main() {
   const bool ok = last && std::strcmp(static_cast<const char*>(last->value), "b") == 0 && !last->next;
   std::fputs("list_queue from C++: ", stdout);
   lnode_print(queue, [](const void* value) { std::fputs(static_cast<const char*>(value), stdout); });
-  auto ignore = [](void*) {};
-  lnode_destroy(last, ignore);
-  lnode_destroy(queue, ignore);
-  lnode_destroy(stack, ignore);
+  lnode_destroy(last, nullptr);  // the words are not the lists' to release
+  lnode_destroy(queue, nullptr);
+  lnode_destroy(stack, nullptr);
   return ok ? 0 : 1;
 }
