@@ -79,6 +79,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    // The parent ignores SIGPIPE while it feeds standard input; the program
+    // starts with the default disposition, as from a shell.
+    signal(SIGPIPE, SIG_DFL);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (options.unprivileged && geteuid() == 0) {
       const gid_t nogroup = 65534;
