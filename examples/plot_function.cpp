@@ -112,6 +112,7 @@ int main(int argc, char **argv) {
   // output helper drains with checked writes; a script that does not end
   // with its last line is incomplete.
   PlotRequest request{*func, *lower, *upper, *n};
+  etudes::numeric::prepare_output_signals();
   etudes::numeric::OutputFile out;
   if (!out.open(path) || !out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
     return cannot_write(out, path);

@@ -93,6 +93,8 @@ bool child_succeeded(pid_t pid) {
 
 }  // namespace
 
+void prepare_output_signals() { std::signal(SIGXFSZ, SIG_IGN); }
+
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::fail(Failure what, int error) {

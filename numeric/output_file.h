@@ -15,6 +15,11 @@
 
 namespace etudes::numeric {
 
+// Call once before the first output is opened. SIGXFSZ is ignored, so that
+// a file size limit fails the write (EFBIG), which is reported like any
+// other write error, instead of killing the program.
+void prepare_output_signals();
+
 class OutputFile {
  public:
   OutputFile() = default;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,7 +126,10 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
        "unshare -m /bin/sh -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
        "printf \"old script\\n\" >\"$1/s.m\"; " + report + "' \"$0\" \"$1\"",
        "No space left on device"},
+      // 8 blocks of 512 bytes; the shell leaves SIGXFSZ at its default.
+      {"file size limit", "ulimit -f 8; " + report, "File too large"},
   };
+  std::signal(SIGXFSZ, SIG_DFL);
   bool skipped = false;
   for (const auto& c : cases) {
     TempDir dir;
