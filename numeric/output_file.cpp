@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,58 @@
 namespace etudes::numeric {
 
 namespace {
+
+// The signals after which no temporary file may stay behind.
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The temporary files that exist now, for the signal handler. A slot is
+// filled and emptied only while the cleanup signals are blocked, so the
+// handler never sees half a path.
+constexpr int max_pending = 8;
+char pending_paths[max_pending][PATH_MAX];
+volatile sig_atomic_t pending_used[max_pending];
+
+// Removes the pending temporary files and dies of the signal: SA_RESETHAND
+// has restored the default action, which the re-raised signal meets as soon
+// as the handler returns and unblocks it. unlink and raise are
+// async-signal-safe.
+void remove_pending_and_reraise(int signal_number) {
+  for (int i = 0; i < max_pending; ++i)
+    if (pending_used[i]) unlink(pending_paths[i]);
+  raise(signal_number);
+}
+
+// Blocks the cleanup signals for its lifetime.
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : cleanup_signals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~CleanupSignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+  const sigset_t& old() const { return old_; }
+
+ private:
+  sigset_t old_;
+};
+
+// In a child that produces output: the cleanup handlers are the parent's
+// business, and the child dies with its parent (through a closed pipe, or
+// PR_SET_PDEATHSIG while it is computing).
+void leave_cleanup_to_parent(pid_t parent) {
+  for (int s : cleanup_signals) {
+    struct sigaction current;
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == remove_pending_and_reraise)
+      std::signal(s, SIG_DFL);
+  }
+  std::signal(SIGPIPE, SIG_DFL);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(1);
+}
 
 // Copies text into out; false if it does not fit.
 bool copy_text(char (&out)[PATH_MAX], std::string_view text) {
@@ -93,7 +146,18 @@ bool child_succeeded(pid_t pid) {
 
 }  // namespace
 
-void prepare_output_signals() { std::signal(SIGXFSZ, SIG_IGN); }
+void prepare_output_signals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = remove_pending_and_reraise;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int s : cleanup_signals) {
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    struct sigaction old;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(s, &action, nullptr);
+  }
+}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -108,8 +172,12 @@ void OutputFile::discard() {
   else if (fd_ >= 0 && kind_ != Kind::standard_output) close(fd_);
   stream_ = nullptr;
   fd_ = -1;
-  if (temporary_[0] != '\0') unlink(temporary_);
-  temporary_[0] = '\0';
+  if (pending_ >= 0) {
+    const CleanupSignalsBlocked blocked;
+    unlink(pending_paths[pending_]);
+    pending_used[pending_] = 0;
+    pending_ = -1;
+  }
   kind_ = Kind::none;
 }
 
@@ -138,9 +206,17 @@ bool OutputFile::open(const char* path) {
   if (!resolve_links(path, target_)) return fail(Failure::path, errno);
   char pattern[PATH_MAX];
   if (!temporary_pattern(target_, pattern)) return fail(Failure::path, errno);
+  // The file and its slot come into being together, as far as the cleanup
+  // signals can tell.
+  const CleanupSignalsBlocked blocked;
+  int slot = 0;
+  while (slot < max_pending && pending_used[slot]) ++slot;
+  if (slot == max_pending) return fail(Failure::temporary, EMFILE);
   fd_ = mkostemp(pattern, O_CLOEXEC);
   if (fd_ < 0) return fail(existed_ ? Failure::temporary : Failure::path, errno);
-  copy_text(temporary_, pattern);
+  std::memcpy(pending_paths[slot], pattern, sizeof pattern);
+  pending_used[slot] = 1;
+  pending_ = slot;
   kind_ = Kind::replace;
   return true;
 }
@@ -164,20 +240,29 @@ bool OutputFile::write_by_name(void (*produce)(const char* name, void* context),
   if (stream_ != nullptr && std::fflush(stream_) != 0) return fail(Failure::write, errno);
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(Failure::write, errno);
-  const pid_t pid = fork();
+  pid_t pid;
+  {
+    // The child starts with the cleanup signals blocked, until it has put
+    // their default actions back.
+    const CleanupSignalsBlocked blocked;
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+      leave_cleanup_to_parent(parent);
+      sigprocmask(SIG_SETMASK, &blocked.old(), nullptr);
+      close(pipe_fds[0]);
+      if (fd_ != STDOUT_FILENO) close(fd_);
+      char name[32];
+      std::snprintf(name, sizeof name, "/dev/fd/%d", pipe_fds[1]);
+      produce(name, context);
+      _exit(0);
+    }
+  }
   if (pid < 0) {
     const int error = errno;
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     return fail(Failure::write, error);
-  }
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    if (fd_ != STDOUT_FILENO) close(fd_);
-    char name[32];
-    std::snprintf(name, sizeof name, "/dev/fd/%d", pipe_fds[1]);
-    produce(name, context);
-    _exit(0);
   }
   close(pipe_fds[1]);
 
@@ -227,8 +312,13 @@ bool OutputFile::commit() {
     fd_ = -1;
   }
   if (ok && kind_ == Kind::replace) {
-    if (rename(temporary_, target_) != 0) ok = false, error = errno;
-    else temporary_[0] = '\0';
+    const CleanupSignalsBlocked blocked;
+    if (rename(pending_paths[pending_], target_) != 0) {
+      ok = false, error = errno;
+    } else {
+      pending_used[pending_] = 0;
+      pending_ = -1;
+    }
   }
   if (!ok) {
     discard();

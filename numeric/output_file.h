@@ -17,7 +17,9 @@ namespace etudes::numeric {
 
 // Call once before the first output is opened. SIGXFSZ is ignored, so that
 // a file size limit fails the write (EFBIG), which is reported like any
-// other write error, instead of killing the program.
+// other write error, instead of killing the program. SIGINT, SIGTERM,
+// SIGHUP and SIGPIPE (unless ignored from the start) remove every pending
+// temporary file, then end the program by the same signal.
 void prepare_output_signals();
 
 class OutputFile {
@@ -79,7 +81,7 @@ class OutputFile {
   bool existed_ = false;           // the target existed: carry its mode, owner and group
   struct stat old_ {};             // its status when open() looked
   char target_[PATH_MAX] = {};     // the file the temporary file replaces
-  char temporary_[PATH_MAX] = {};  // the temporary file, while it exists
+  int pending_ = -1;               // the temporary file's slot for the signal handler
 };
 
 }  // namespace etudes::numeric

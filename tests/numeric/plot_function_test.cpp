@@ -1,10 +1,16 @@
 // The plot_function example program, run as a process.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -144,6 +150,61 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
         << c.what;
   }
   if (skipped) GTEST_SKIP() << "no tmpfs could be mounted in a private namespace";
+}
+
+// Starts plot_function with args, quiet, with default signal actions and a
+// 256 MiB file size limit (a late kill must not fill the disk); returns its pid.
+pid_t start_quietly(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {PLOT_FUNCTION_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit limit{256 << 20, 256 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Whether dir holds a file other than `keep` with bytes in it.
+bool writing_beside(const std::string& dir, const std::string& keep) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::error_code ignored;
+    if (e.path().filename() != keep && std::filesystem::file_size(e.path(), ignored) > 0) return true;
+  }
+  return false;
+}
+
+// Killed while it writes the temporary file: the temporary file goes, the
+// old script stays, and the program dies of the same signal.
+TEST(PlotFunctionProgram, LeavesNoTemporaryFileWhenKilled) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TempDir dir;
+    write_file(dir.file("s.m"), old_script);
+    const pid_t pid = start_quietly({"unknown_function_2", "0", "1", "2000000000", dir.file("s.m")});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writing_beside(dir.path(), "s.m") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    EXPECT_EQ(names_in(dir.path()), "s.m\n");
+    EXPECT_EQ(read_file(dir.file("s.m")), old_script);
+  }
 }
 
 TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
