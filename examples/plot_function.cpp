@@ -92,6 +92,10 @@ int cannot_write(const etudes::numeric::OutputFile& out, const char* path) {
 int main(int argc, char **argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     for (const auto &f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "plot_function: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   if (argc != 6) {

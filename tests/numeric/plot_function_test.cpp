@@ -48,6 +48,22 @@ TEST(PlotFunctionProgram, ListsTheFunctionNames) {
   EXPECT_TRUE(matches_golden(run(PLOT_FUNCTION_PATH, {"--list"}), golden, "plot_function_list"));
 }
 
+TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
+  struct {
+    const char* redirection;
+    const char* reason;
+  } const cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
+    EXPECT_EQ(r.status, 1) << c.redirection;
+    EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
+        << c.redirection;
+  }
+}
+
 TEST(PlotFunctionProgram, WritesTheScriptOfTheNamedFunction) {
   TempDir dir;
   const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file("s.m")});
