@@ -330,16 +330,17 @@ bool OutputFile::commit() {
 
 // Gives the temporary file the old file's owner, group and mode (the owner
 // first: changing it may clear set-user-ID bits), or the mode a new file
-// would get from fopen.
+// would get from fopen. A set-user-ID or set-group-ID bit is carried only
+// with the owner or group it belongs to.
 bool OutputFile::finish_temporary() {
   mode_t mode;
   if (existed_) {
-    if (fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
-      // Only the group, where the caller belongs to it; otherwise the
-      // caller's own.
-      [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
-    }
     mode = old_.st_mode & 07777;
+    if (fchown(fd_, old_.st_uid, old_.st_gid) != 0) {
+      mode &= ~S_ISUID;
+      // The group alone, where the caller belongs to it.
+      if (fchown(fd_, static_cast<uid_t>(-1), old_.st_gid) != 0) mode &= ~S_ISGID;
+    }
   } else {
     const mode_t mask = umask(0);
     umask(mask);

@@ -228,6 +228,10 @@ TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
   const std::string script = read_file(golden + "/heaviside_0_1_4.m");
   write_file(dir.file("real.m"), old_script);
   ASSERT_EQ(chmod(dir.file("real.m").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;  // root may give the file back to its owner
+  if (root) {
+    ASSERT_EQ(chown(dir.file("real.m").c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(symlink("real.m", dir.file("link.m").c_str()), 0);
   ASSERT_EQ(symlink("made.m", dir.file("dangling.m").c_str()), 0);
   for (const char* name : {"link.m", "dangling.m"}) {
@@ -242,6 +246,9 @@ TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   ASSERT_EQ(stat(dir.file("real.m").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+  }
   // A new file gets what fopen would give it.
   const mode_t mask = umask(0);
   umask(mask);
