@@ -1,9 +1,12 @@
 // The step, clipped square and periodic waves that sample_functions and
 // plot_functions both export; compiled into each of the two libraries.
+// Both public headers are included so that the compiler checks that their
+// declarations of these functions agree.
 #include <cmath>
 
 #include "numeric_detail.h"
 #include "plot_functions.h"
+#include "sample_functions.h"
 
 namespace d = etudes::numeric::detail;
 
