@@ -12,7 +12,7 @@
 #include "format_e.h"
 #include "numeric_detail.h"
 
-namespace d = etudes::numeric::detail;
+namespace numeric = etudes::numeric;
 
 namespace {
 
@@ -69,9 +69,9 @@ extern "C" {
 
 double unknown_function_6(double x) {
   int i = 0;
-  while (i < d::n_data && !(d::time[i] > x)) ++i;
-  if (i == 0) return d::force[0];
-  return d::force[i - 1];
+  while (i < numeric::n_data && !(numeric::time[i] > x)) ++i;
+  if (i == 0) return numeric::force[0];
+  return numeric::force[i - 1];
 }
 
 void function_plot(double (*func)(double), double lower_limit, double upper_limit,
