@@ -21,12 +21,12 @@
 
 namespace {
 
-struct named_function {
+struct NamedFunction {
   std::string_view name;
   double (*func)(double);
 };
 
-constexpr std::array<named_function, 7> functions = {{
+constexpr std::array<NamedFunction, 7> functions = {{
     {"heaviside_step_function", heaviside_step_function},
     {"unknown_function_1", unknown_function_1},
     {"unknown_function_2", unknown_function_2},

@@ -16,23 +16,23 @@ namespace numeric = etudes::numeric;
 
 namespace {
 
-struct file_closer {
+struct FileCloser {
   void operator()(std::FILE *f) const { std::fclose(f); }
 };
-using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Collects the script in a block and hands it to the stream in large runs,
 // holding the stream's lock for the whole script. Numbers are formatted as
 // "%e" would format them in the C locale, whatever the process locale is.
-class script_writer {
+class ScriptWriter {
  public:
-  explicit script_writer(std::FILE *f) : file_(f) { flockfile(file_); }
-  ~script_writer() {
+  explicit ScriptWriter(std::FILE *f) : file_(f) { flockfile(file_); }
+  ~ScriptWriter() {
     flush();
     funlockfile(file_);
   }
-  script_writer(const script_writer &) = delete;
-  script_writer &operator=(const script_writer &) = delete;
+  ScriptWriter(const ScriptWriter &) = delete;
+  ScriptWriter &operator=(const ScriptWriter &) = delete;
 
   void text(std::string_view s) {
     if (capacity - used_ < s.size()) flush();
@@ -77,11 +77,11 @@ double unknown_function_6(double x) {
 void function_plot(double (*func)(double), double lower_limit, double upper_limit,
                    int n_steps, const char *filename) {
   if (n_steps <= 0) return;
-  const file_ptr file(std::fopen(filename, "w"));
+  const FilePtr file(std::fopen(filename, "w"));
   if (!file) return;
   const double steps = (upper_limit - lower_limit) / static_cast<double>(n_steps);
 
-  script_writer out(file.get());
+  ScriptWriter out(file.get());
   out.text("x = [");
   double llimit = lower_limit;
   for (int k = 0; k < n_steps - 1; ++k) {
