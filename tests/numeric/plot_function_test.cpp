@@ -38,6 +38,14 @@ std::string names_in(const std::string& dir) {
   return all;
 }
 
+// Runs a shell script with $0 the program and $1 the folder. The first
+// shell hands over to a second at once, so that a tool that
+// ETUDES_RUN_WRAPPER puts in front of the command (valgrind) leaves the
+// shells alone.
+etudes::test::RunResult run_script(const std::string& script, const std::string& dir) {
+  return run("/bin/sh", {"-c", "exec /bin/sh -c \"$0\" \"$@\"", script, PLOT_FUNCTION_PATH, dir});
+}
+
 // The error text with the test folder's name replaced by DIR.
 std::string with_dir(std::string text, const std::string& dir) {
   for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "DIR");
@@ -156,7 +164,7 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
   for (const auto& c : cases) {
     TempDir dir;
     write_file(dir.file("s.m"), old_script);
-    const auto r = run("/bin/sh", {"-c", c.script, PLOT_FUNCTION_PATH, dir.path()});
+    const auto r = run_script(c.script, dir.path());
     if (r.status == 77) {
       skipped = true;
       continue;
@@ -267,10 +275,9 @@ TEST(PlotFunctionProgram, WritesANameOfTheLongestLength) {
 // Opened once, as it is: opening a FIFO twice would wait for a second reader.
 TEST(PlotFunctionProgram, WritesAFifoDirectly) {
   TempDir dir;
-  const auto r = run("/bin/sh", {"-c",
-                                 "mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
-                                 "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
-                                 PLOT_FUNCTION_PATH, dir.path()});
+  const auto r = run_script("mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
+                            "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
+                            dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("copy")), read_file(golden + "/heaviside_0_1_4.m"));
   struct stat info {};
