@@ -4,10 +4,9 @@
 //
 // Exit status: 0 on success, 2 for bad arguments, 1 when FILE cannot be
 // written. Every argument is checked before FILE is touched, so a rejected
-// call creates no file.
-#include <fcntl.h>
-#include <unistd.h>
-
+// call creates no file. FILE is replaced only by a complete script: the
+// script goes to a temporary file beside it first ("-", a FIFO or a device
+// is written directly), and any failed write leaves the old FILE as it was.
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -17,16 +16,17 @@
 #include <string_view>
 #include <system_error>
 
+#include "output_file.h"
 #include "plot_functions.h"
 
 namespace {
 
-struct named_function {
+struct NamedFunction {
   std::string_view name;
   double (*func)(double);
 };
 
-constexpr std::array<named_function, 7> functions = {{
+constexpr std::array<NamedFunction, 7> functions = {{
     {"heaviside_step_function", heaviside_step_function},
     {"unknown_function_1", unknown_function_1},
     {"unknown_function_2", unknown_function_2},
@@ -61,11 +61,41 @@ std::optional<T> parse_whole(std::string_view s) {
   return value;
 }
 
+struct PlotRequest {
+  double (*func)(double);
+  double lower;
+  double upper;
+  int n;
+};
+
+void write_plot(const char* name, void* context) {
+  const auto* r = static_cast<const PlotRequest*>(context);
+  function_plot(r->func, r->lower, r->upper, r->n, name);
+}
+
+// One line on stderr for an output that failed, and the exit status for it.
+int cannot_write(const etudes::numeric::OutputFile& out, const char* path) {
+  using Failure = etudes::numeric::OutputFile::Failure;
+  const char* reason = std::strerror(errno);
+  if (out.failure() == Failure::producer) reason = "function_plot stopped before the end of the script";
+  if (out.failure() == Failure::temporary)
+    std::fprintf(stderr, "plot_function: cannot create a temporary file beside '%s': %s\n", path, reason);
+  else if (out.is_standard_output())
+    std::fprintf(stderr, "plot_function: cannot write to standard output: %s\n", reason);
+  else
+    std::fprintf(stderr, "plot_function: cannot write '%s': %s\n", path, reason);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     for (const auto &f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "plot_function: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   if (argc != 6) {
@@ -82,14 +112,13 @@ int main(int argc, char **argv) {
   if (!n || *n < 1) return reject("N is not a whole number from 1 to 2147483647:", argv[4]);
   const char *path = argv[5];
 
-  // function_plot reports nothing, so find out first whether the file can be
-  // opened for writing (without truncating it).
-  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    std::fprintf(stderr, "plot_function: cannot write %s: %s\n", path, std::strerror(errno));
-    return 1;
-  }
-  close(fd);
-  function_plot(*func, *lower, *upper, *n, path);
+  // function_plot reports nothing, so it writes through a pipe that the
+  // output helper drains with checked writes; a script that does not end
+  // with its last line is incomplete.
+  PlotRequest request{*func, *lower, *upper, *n};
+  etudes::numeric::prepare_output_signals();
+  etudes::numeric::OutputFile out;
+  if (!out.open(path) || !out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
+    return cannot_write(out, path);
   return 0;
 }

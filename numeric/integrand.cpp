@@ -4,5 +4,5 @@
 #include "numeric_detail.h"
 
 extern "C" double function_to_be_integrated(double x) {
-  return etudes::numeric::detail::clipped_square(x);
+  return etudes::numeric::clipped_square(x);
 }

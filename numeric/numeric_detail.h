@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace etudes::numeric::detail {
+namespace etudes::numeric {
 
 // The half period pi, as the double nearest to it, and the period 2*pi
 // (doubling is exact).
@@ -54,6 +54,6 @@ inline constexpr std::array<double, n_data> time = {0,   0.25, 0.5, 1,   1.5, 2,
 inline constexpr std::array<double, n_data> force = {0,   1.6, 3.1, 4.2, 4.5, 4.02,
                                                      3.1, 2.2, 1.5, 1.2, 1.1, 1.05};
 
-}  // namespace etudes::numeric::detail
+}  // namespace etudes::numeric
 
 #endif

@@ -7,22 +7,23 @@
 
 #include "numeric_detail.h"
 
-namespace d = etudes::numeric::detail;
+namespace numeric = etudes::numeric;
 
 extern "C" {
 
 double unknown_function_6(double x) {
-  const double half = d::time[d::n_data - 1];
-  if (!d::reduce_period(x, half + half)) return d::not_a_number;
+  const double half = numeric::time[numeric::n_data - 1];
+  if (!numeric::reduce_period(x, half + half)) return numeric::not_a_number;
   if (x > half) x = half - (x - half);
-  for (int i = 0; i < d::n_data - 1; ++i) {
-    if (d::time[i] <= x && x <= d::time[i + 1]) {
+  for (int i = 0; i < numeric::n_data - 1; ++i) {
+    if (numeric::time[i] <= x && x <= numeric::time[i + 1]) {
       // Product first, then the division, then the offset.
-      return d::force[i] + ((d::force[i + 1] - d::force[i]) * (x - d::time[i])) /
-                               (d::time[i + 1] - d::time[i]);
+      return numeric::force[i] +
+             ((numeric::force[i + 1] - numeric::force[i]) * (x - numeric::time[i])) /
+                 (numeric::time[i + 1] - numeric::time[i]);
     }
   }
-  return d::force[d::n_data - 1];
+  return numeric::force[numeric::n_data - 1];
 }
 
 double unknown_function_7(double x) { return std::sin(x); }

@@ -8,7 +8,7 @@ namespace {
 using numeric_test::same_double;
 
 TEST(Integrand, IsZeroBelowOneAndTheSquareFromOne) {
-  const numeric_test::exact_case cases[] = {
+  const numeric_test::ExactCase cases[] = {
       {"below 1", function_to_be_integrated, std::nextafter(1.0, 0.0), 0},
       {"1", function_to_be_integrated, 1, 1},
       {"2", function_to_be_integrated, 2, 4},

@@ -43,7 +43,7 @@ inline ::testing::AssertionResult near_ulps(double got, double want, int ulps) {
                                        << " within " << ulps << " ulps";
 }
 
-struct exact_case {
+struct ExactCase {
   const char *name;
   double (*func)(double);
   double x;

@@ -1,7 +1,16 @@
 // The plot_function example program, run as a process.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,11 +23,53 @@ using etudes::test::matches_golden;
 using etudes::test::read_file;
 using etudes::test::run;
 using etudes::test::TempDir;
+using etudes::test::write_file;
 
 const std::string golden = TEST_SOURCE_DIR "/golden";
+const std::string old_script = "old script\n";
+
+// The names in a folder, sorted: a leftover temporary file shows here.
+std::string names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const auto& n : names) all += n + "\n";
+  return all;
+}
+
+// Runs a shell script with $0 the program and $1 the folder. The first
+// shell hands over to a second at once, so that a tool that
+// ETUDES_RUN_WRAPPER puts in front of the command (valgrind) leaves the
+// shells alone.
+etudes::test::RunResult run_script(const std::string& script, const std::string& dir) {
+  return run("/bin/sh", {"-c", "exec /bin/sh -c \"$0\" \"$@\"", script, PLOT_FUNCTION_PATH, dir});
+}
+
+// The error text with the test folder's name replaced by DIR.
+std::string with_dir(std::string text, const std::string& dir) {
+  for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "DIR");
+  return text;
+}
 
 TEST(PlotFunctionProgram, ListsTheFunctionNames) {
   EXPECT_TRUE(matches_golden(run(PLOT_FUNCTION_PATH, {"--list"}), golden, "plot_function_list"));
+}
+
+TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
+  struct {
+    const char* redirection;
+    const char* reason;
+  } const cases[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
+    EXPECT_EQ(r.status, 1) << c.redirection;
+    EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
+        << c.redirection;
+  }
 }
 
 TEST(PlotFunctionProgram, WritesTheScriptOfTheNamedFunction) {
@@ -67,6 +118,209 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
         << c.name;
     EXPECT_FALSE(file_exists(out)) << c.name;
     EXPECT_FALSE(file_exists(dir.file("no/such/dir.m"))) << c.name;
+  }
+}
+
+TEST(PlotFunctionProgram, ReportsAFailedWriteToADevice) {
+  struct {
+    const char* what;
+    std::string script;
+    std::string err;
+  } const cases[] = {
+      {"FILE /dev/full", "exec \"$0\" unknown_function_2 0 1 1000 /dev/full",
+       "plot_function: cannot write '/dev/full': No space left on device\n"},
+      {"standard output /dev/full", "exec \"$0\" unknown_function_2 0 1 1000 - >/dev/full",
+       "plot_function: cannot write to standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run("/bin/sh", {"-c", c.script, PLOT_FUNCTION_PATH});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+  }
+}
+
+// A write that fails part-way into the script, with an old script in place:
+// the old script stays whole and no temporary file is left. The shell runs
+// the program on DIR/s.m and prints its status, DIR's names and DIR/s.m.
+TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
+  const std::string report =
+      "\"$0\" unknown_function_2 0 1 100000 \"$1/s.m\"; echo \"status $?\"; ls -A \"$1\"; cat \"$1/s.m\"";
+  struct {
+    const char* what;
+    std::string script;
+    std::string reason;
+  } const cases[] = {
+      // A 64 KiB tmpfs of its own, mounted over DIR in a private mount namespace.
+      {"full disk",
+       "unshare -m /bin/sh -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+       "printf \"old script\\n\" >\"$1/s.m\"; " + report + "' \"$0\" \"$1\"",
+       "No space left on device"},
+      // 8 blocks of 512 bytes; the shell leaves SIGXFSZ at its default.
+      {"file size limit", "ulimit -f 8; " + report, "File too large"},
+  };
+  std::signal(SIGXFSZ, SIG_DFL);
+  bool skipped = false;
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir.file("s.m"), old_script);
+    const auto r = run_script(c.script, dir.path());
+    if (r.status == 77) {
+      skipped = true;
+      continue;
+    }
+    EXPECT_EQ(r.out, "status 1\ns.m\n" + old_script) << c.what;
+    EXPECT_EQ(with_dir(r.err, dir.path()), std::string("plot_function: cannot write 'DIR/s.m': ") + c.reason + "\n")
+        << c.what;
+  }
+  if (skipped) GTEST_SKIP() << "no tmpfs could be mounted in a private namespace";
+}
+
+// Starts plot_function with args, quiet, with default signal actions and a
+// 256 MiB file size limit (a late kill must not fill the disk); returns its pid.
+pid_t start_quietly(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {PLOT_FUNCTION_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit limit{256 << 20, 256 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Whether dir holds a file other than `keep` with bytes in it.
+bool writing_beside(const std::string& dir, const std::string& keep) {
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::error_code ignored;
+    if (e.path().filename() != keep && std::filesystem::file_size(e.path(), ignored) > 0) return true;
+  }
+  return false;
+}
+
+// Killed while it writes the temporary file: the temporary file goes, the
+// old script stays, and the program dies of the same signal.
+TEST(PlotFunctionProgram, LeavesNoTemporaryFileWhenKilled) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TempDir dir;
+    write_file(dir.file("s.m"), old_script);
+    const pid_t pid = start_quietly({"unknown_function_2", "0", "1", "2000000000", dir.file("s.m")});
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writing_beside(dir.path(), "s.m") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    EXPECT_EQ(names_in(dir.path()), "s.m\n");
+    EXPECT_EQ(read_file(dir.file("s.m")), old_script);
+  }
+}
+
+TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
+  TempDir dir;
+  const std::string script = read_file(golden + "/heaviside_0_1_4.m");
+  write_file(dir.file("real.m"), old_script);
+  ASSERT_EQ(chmod(dir.file("real.m").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;  // root may give the file back to its owner
+  if (root) {
+    ASSERT_EQ(chown(dir.file("real.m").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(symlink("real.m", dir.file("link.m").c_str()), 0);
+  ASSERT_EQ(symlink("made.m", dir.file("dangling.m").c_str()), 0);
+  for (const char* name : {"link.m", "dangling.m"}) {
+    const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file(name)});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+  }
+  EXPECT_EQ(names_in(dir.path()), "dangling.m\nlink.m\nmade.m\nreal.m\n");
+  EXPECT_EQ(read_file(dir.file("real.m")), script);
+  EXPECT_EQ(read_file(dir.file("made.m")), script);
+  struct stat info {};
+  ASSERT_EQ(lstat(dir.file("link.m").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat(dir.file("real.m").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+  }
+  // A new file gets what fopen would give it.
+  const mode_t mask = umask(0);
+  umask(mask);
+  ASSERT_EQ(stat(dir.file("made.m").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+}
+
+TEST(PlotFunctionProgram, WritesANameOfTheLongestLength) {
+  TempDir dir;
+  const std::string name = std::string(253, 'n') + ".m";  // NAME_MAX bytes
+  const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file(name)});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(names_in(dir.path()), name + "\n");
+}
+
+// Opened once, as it is: opening a FIFO twice would wait for a second reader.
+TEST(PlotFunctionProgram, WritesAFifoDirectly) {
+  TempDir dir;
+  const auto r = run_script("mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
+                            "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
+                            dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("copy")), read_file(golden + "/heaviside_0_1_4.m"));
+  struct stat info {};
+  ASSERT_EQ(lstat(dir.file("f").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(PlotFunctionProgram, WritesToStandardOutput) {
+  const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, read_file(golden + "/heaviside_0_1_4.m"));
+}
+
+// What the caller may not replace is left alone, with the true reason.
+TEST(PlotFunctionProgram, RefusesAFileItMayNotReplace) {
+  struct {
+    const char* what;
+    mode_t folder_mode;
+    mode_t file_mode;
+    const char* err;
+  } const cases[] = {
+      {"read-only file", 0755, 0444, "plot_function: cannot write 'DIR/f/p.m': Permission denied\n"},
+      {"writable file in a read-only folder", 0555, 0644,
+       "plot_function: cannot create a temporary file beside 'DIR/f/p.m': Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto [program, options] = etudes::test::as_nobody(dir, PLOT_FUNCTION_PATH);
+    const std::string folder = dir.file("f");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    write_file(folder + "/p.m", old_script);
+    if (options.unprivileged) {
+      ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+      ASSERT_EQ(chown((folder + "/p.m").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod((folder + "/p.m").c_str(), c.file_mode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+    const auto r = run(program, {"unknown_function_1", "0", "1", "4", folder + "/p.m"}, options);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(with_dir(r.err, dir.path()), c.err) << c.what;
+    EXPECT_EQ(read_file(folder + "/p.m"), old_script) << c.what;
+    EXPECT_EQ(names_in(folder), "p.m\n") << c.what;
+    chmod(folder.c_str(), 0755);
   }
 }
 

@@ -31,7 +31,7 @@ using numeric_test::nan;
 using numeric_test::same_double;
 
 TEST(StepForce, HoldsEachTabulatedForceUntilTheNextTime) {
-  const numeric_test::exact_case cases[] = {
+  const numeric_test::ExactCase cases[] = {
       {"-1", unknown_function_6, -1, 0},        {"0", unknown_function_6, 0, 0},
       {"0.25", unknown_function_6, 0.25, 1.6},  {"0.3", unknown_function_6, 0.3, 1.6},
       {"1.75", unknown_function_6, 1.75, 4.5},  {"4.99", unknown_function_6, 4.99, 1.1},
@@ -218,17 +218,17 @@ TEST(FunctionPlot, FormatsEveryDoubleAsPrintfDoes) {
 
 // Unsets ETUDES_RUN_WRAPPER while a helper tool (localedef, octave) runs:
 // the wrapper is meant for this suite's own programs.
-class without_run_wrapper {
+class WithoutRunWrapper {
  public:
-  without_run_wrapper() {
+  WithoutRunWrapper() {
     if (const char *w = std::getenv("ETUDES_RUN_WRAPPER")) saved_ = w, had_ = true;
     unsetenv("ETUDES_RUN_WRAPPER");
   }
-  ~without_run_wrapper() {
+  ~WithoutRunWrapper() {
     if (had_) setenv("ETUDES_RUN_WRAPPER", saved_.c_str(), 1);
   }
-  without_run_wrapper(const without_run_wrapper &) = delete;
-  without_run_wrapper &operator=(const without_run_wrapper &) = delete;
+  WithoutRunWrapper(const WithoutRunWrapper &) = delete;
+  WithoutRunWrapper &operator=(const WithoutRunWrapper &) = delete;
 
  private:
   std::string saved_;
@@ -251,7 +251,7 @@ TEST(FunctionPlot, WritesPointsNotCommasUnderACommaLocale) {
   const std::string localedef = find_program("localedef");
   if (localedef.empty()) GTEST_SKIP() << "localedef is not installed: no comma locale to test with";
   {
-    without_run_wrapper plain;
+    WithoutRunWrapper plain;
     // The single-byte charset compiles in half the time of UTF-8; the
     // numeric conventions, and so the comma, are the same.
     const auto made =
@@ -289,7 +289,7 @@ TEST(FunctionPlot, OctaveRunsTheScriptAndReadsTheSamples) {
   headless.timeout_seconds = 60;
   etudes::test::RunResult result;
   {
-    without_run_wrapper plain;
+    WithoutRunWrapper plain;
     result = run(octave, {"--no-gui", "--no-window-system", "--norc", "--quiet", "--eval", commands},
                  headless);
   }

@@ -9,13 +9,13 @@
 
 namespace {
 
-using numeric_test::exact_case;
+using numeric_test::ExactCase;
 using numeric_test::nan;
 using numeric_test::near_ulps;
 using numeric_test::same_double;
 
 TEST(InterpolatedForce, GivesTheTabulatedForcesExactly) {
-  const exact_case cases[] = {
+  const ExactCase cases[] = {
       {"0", unknown_function_6, 0, 0},         {"0.25", unknown_function_6, 0.25, 1.6},
       {"1.5", unknown_function_6, 1.5, 4.5},   {"2.5", unknown_function_6, 2.5, 3.1},
       {"5", unknown_function_6, 5, 1.05},      {"5.5 mirrors to 4.5", unknown_function_6, 5.5, 1.1},

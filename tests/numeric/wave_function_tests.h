@@ -9,7 +9,7 @@
 namespace numeric_test {
 
 // The values the functions are documented to give exactly.
-inline const exact_case wave_exact_cases[] = {
+inline const ExactCase wave_exact_cases[] = {
     {"step(0)", heaviside_step_function, 0.0, 0.5},
     {"step(-0)", heaviside_step_function, -0.0, 0.5},
     {"step(+tiny)", heaviside_step_function, tiny, 1},

@@ -1,0 +1,89 @@
+// One output of a numeric program, written so that nothing half-written is
+// ever left under the user's name. A regular file (or a name that does not
+// exist yet) is written to a temporary file beside it, which replaces it
+// only once every write, the flush and the close succeeded; "-" (standard
+// output), a FIFO or a character device is written directly, with the same
+// checks. Internal to the numeric programs: never part of a library.
+#ifndef ETUDES_NUMERIC_OUTPUT_FILE_H
+#define ETUDES_NUMERIC_OUTPUT_FILE_H
+
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string_view>
+
+namespace etudes::numeric {
+
+// Call once before the first output is opened. SIGXFSZ is ignored, so that
+// a file size limit fails the write (EFBIG), which is reported like any
+// other write error, instead of killing the program. SIGINT, SIGTERM,
+// SIGHUP and SIGPIPE (unless ignored from the start) remove every pending
+// temporary file, then end the program by the same signal.
+void prepare_output_signals();
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an uncommitted temporary file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Where a call went wrong, so that the program can word its message.
+  enum class Failure {
+    none,
+    path,       // the output cannot be written (a folder, no permission, ...): errno
+    temporary,  // the output exists but no temporary file can be made beside it: errno
+    write,      // a write, the flush, the close or the rename failed: errno
+    producer,   // write_by_name's producer did not deliver its complete output
+  };
+
+  // Prepares the output named by path: "-" for standard output; a FIFO or a
+  // character device is opened directly; anything else gets a temporary
+  // file beside the file that path names (symbolic links followed). Every
+  // argument should be checked before: from here on the folder is touched.
+  // False with errno and failure() on failure.
+  bool open(const char* path);
+
+  // The stream to write the output to (opened on first use).
+  std::FILE* stream() const;
+
+  // For a writer that opens its file by name itself and reports nothing:
+  // runs produce(name, context) in a child process, with name a path that
+  // leads into a pipe, and copies every byte that comes out of the pipe to
+  // the output with checked writes. The output counts as complete only if
+  // the child ended normally and the bytes end with `ending` (at most 32
+  // bytes). False with failure() write (errno) or producer.
+  bool write_by_name(void (*produce)(const char* name, void* context), void* context,
+                     std::string_view ending);
+
+  // Flushes and closes the output; a temporary file then takes the old
+  // file's mode (and its owner and group where the caller may set them; a
+  // new file gets 0666 minus the umask) and is renamed over it. False with
+  // errno and failure() write on any failure; the temporary file is then
+  // removed and the old file left as it was.
+  bool commit();
+
+  bool is_standard_output() const { return kind_ == Kind::standard_output; }
+  Failure failure() const { return failure_; }
+
+ private:
+  enum class Kind { none, standard_output, direct, replace };
+
+  bool fail(Failure what, int error);
+  bool finish_temporary();
+  void discard();
+
+  Kind kind_ = Kind::none;
+  Failure failure_ = Failure::none;
+  int fd_ = -1;
+  mutable std::FILE* stream_ = nullptr;
+  bool existed_ = false;           // the target existed: carry its mode, owner and group
+  struct stat old_ {};             // its status when open() looked
+  char target_[PATH_MAX] = {};     // the file the temporary file replaces
+  int pending_ = -1;               // the temporary file's slot for the signal handler
+};
+
+}  // namespace etudes::numeric
+
+#endif
