@@ -148,14 +148,15 @@ endfunction()
 
 # etudes_test(NAME SOURCES src... [LINK lib...] [PROGRAMS target...] [LABELS l...])
 # A GoogleTest executable registered with CTest. For each program target P
-# the test is compiled with P_PATH (upper case) naming the built binary, and
-# with TEST_SOURCE_DIR naming the folder of the test's CMakeLists.txt, where
-# its golden files live.
+# the test is compiled with P_PATH (upper case) naming the built binary, with
+# TEST_SOURCE_DIR naming the folder of the test's CMakeLists.txt, where its
+# golden files live, and with ETUDES_VERSION, what --version must print.
 function(etudes_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINK;PROGRAMS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE etudes_test_support ${A_LINK} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ETUDES_VERSION="${PROJECT_VERSION}")
   foreach(p IN LISTS A_PROGRAMS)
     string(TOUPPER ${p} up)
     target_compile_definitions(${name} PRIVATE ${up}_PATH="$<TARGET_FILE:${p}>")

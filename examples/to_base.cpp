@@ -1,6 +1,7 @@
 // to_base [--steps] NUMBER BASE: writes NUMBER (a signed 64-bit decimal) in
 // BASE (2 to 36) through int_to_text; with --steps, also the number of digit
-// steps the conversion took, counted by the Increment_counter hook.
+// steps the conversion took, counted by the Increment_counter hook. A
+// negative NUMBER is an operand, never an option: to_base -255 16.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli.h"
 #include "int_to_text.h"
 
 namespace {
@@ -25,19 +27,21 @@ std::errc parse(std::string_view text, T& value) {
   return ec;
 }
 
-[[noreturn]] void output_failed(int error) {
-  std::fprintf(stderr, "to_base: cannot write to standard output: %s\n", std::strerror(error));
-  std::exit(1);
-}
+const etudes::convert::Program program{
+    "to_base", "[--steps] NUMBER BASE",
+    "Writes NUMBER, a signed 64-bit decimal integer, in BASE (2 to 36) through\n"
+    "long_int_to_string: digits 0-9, then A-Z, with a leading minus sign when\n"
+    "negative.\n"
+    "\n"
+    "  --steps    also write the number of digit steps the conversion took\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"};
+
+[[noreturn]] void output_failed(int error) { std::exit(etudes::convert::stdout_failed(program, error)); }
 
 // Ends the program once a write to standard output has failed.
 void check_output() {
   if (std::ferror(stdout)) output_failed(errno != 0 ? errno : EIO);
-}
-
-int usage() {
-  std::fputs("usage: to_base [--steps] NUMBER BASE\n", stderr);
-  return 2;
 }
 
 }  // namespace
@@ -45,33 +49,27 @@ int usage() {
 extern "C" void Increment_counter(long*) { ++steps; }
 
 int main(int argc, char** argv) {
-  bool show_steps = argc > 1 && std::strcmp(argv[1], "--steps") == 0;
-  int first = show_steps ? 2 : 1;
-  if (argc - first != 2) return usage();
+  using etudes::convert::usage_error;
+  bool show_steps = false;
+  static const option options[] = {{"steps", no_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0}};
+  const int first = etudes::convert::parse_options(program, argc, argv, options, "",
+                                                   [&](int, const char*) { show_steps = true; });
+  if (argc - first < 2) usage_error(program, "missing operand");
+  if (argc - first > 2) usage_error(program, "extra operand '%s'", argv[first + 2]);
   const char* number_text = argv[first];
   const char* base_text = argv[first + 1];
 
   long number = 0;
   const std::errc number_error = parse(number_text, number);
-  if (number_error == std::errc::result_out_of_range) {
-    std::fprintf(stderr, "to_base: number out of the signed 64-bit range: '%s'\n", number_text);
-    return 2;
-  }
-  if (number_error != std::errc{}) {
-    std::fprintf(stderr, "to_base: not a decimal number: '%s'\n", number_text);
-    return 2;
-  }
+  if (number_error == std::errc::result_out_of_range)
+    usage_error(program, "number out of the signed 64-bit range: '%s'", number_text);
+  if (number_error != std::errc{}) usage_error(program, "not a decimal number: '%s'", number_text);
   int base = 0;
-  if (parse(base_text, base) != std::errc{} || base < 2 || base > 36) {
-    std::fprintf(stderr, "to_base: base must be a whole number from 2 to 36: '%s'\n", base_text);
-    return 2;
-  }
+  if (parse(base_text, base) != std::errc{} || base < 2 || base > 36)
+    usage_error(program, "base must be a whole number from 2 to 36: '%s'", base_text);
 
   char* text = long_int_to_string(number, base);
-  if (!text) {
-    std::fprintf(stderr, "to_base: %s\n", std::strerror(errno));
-    return 1;
-  }
+  if (!text) return etudes::convert::fail(program, "%s", std::strerror(errno));
   std::printf("%s\n", text);
   std::free(text);
   check_output();

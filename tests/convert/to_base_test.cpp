@@ -24,11 +24,16 @@ void check(const Case& t) {
   EXPECT_EQ(r.status, t.status) << t.what;
   if (t.status == 0) {
     EXPECT_EQ(r.err, "") << t.what;
+  } else if (t.status == 2) {
+    // Misuse: what is wrong, the usage line and a hint, nothing else.
+    const std::string rest = "Usage: to_base [--steps] NUMBER BASE\nTry 'to_base --help' for more information.\n";
+    EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n') + 1 + rest.size(), r.err.size()) << t.what << ": " << r.err;
+    EXPECT_TRUE(r.err.ends_with(rest)) << t.what << ": " << r.err;
   } else {
     // Exactly one line on stderr, naming the program.
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << t.what << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("to_base: ", 0) == 0 || r.err.rfind("usage: to_base", 0) == 0, true)
-        << t.what << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
   }
 }
 
@@ -46,6 +51,8 @@ TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
       {"steps", {"--steps", "255", "16"}, "FF\n2\n", 0},
       {"steps of zero", {"--steps", "0", "36"}, "0\n1\n", 0},
       {"leading zeros", {"007", "2"}, "111\n", 0},
+      {"options end at --", {"--", "-255", "16"}, "-FF\n", 0},
+      {"steps before a negative number", {"--steps", "-10", "2"}, "-1010\n4\n", 0},
   };
   for (const Case& t : cases) check(t);
 }
@@ -57,6 +64,8 @@ TEST(ToBase, BadInputGetsOneLineOnStderrAndStatus2) {
       {"extra argument", {"5", "10", "x"}, "", 2},
       {"steps without operands", {"--steps", "5"}, "", 2},
       {"unknown option", {"--stepz", "5", "10"}, "", 2},
+      {"unknown short option", {"-x", "5", "10"}, "", 2},
+      {"option after the operands", {"5", "10", "--steps"}, "", 2},
       {"empty number", {"", "10"}, "", 2},
       {"junk", {"abc", "10"}, "", 2},
       {"trailing junk", {"12x", "10"}, "", 2},
@@ -75,6 +84,22 @@ TEST(ToBase, BadInputGetsOneLineOnStderrAndStatus2) {
       {"base overflow", {"5", "99999999999999999999"}, "", 2},
   };
   for (const Case& t : cases) check(t);
+}
+
+TEST(ToBase, HelpAndVersionGoToStandardOutput) {
+  auto help = run(TO_BASE_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: to_base [--steps] NUMBER BASE\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--steps"), std::string::npos);
+  auto version = run(TO_BASE_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "to_base (etudes) " ETUDES_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  auto unknown = run(TO_BASE_PATH, {"--x"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err.rfind("to_base: unrecognized option '--x'\nUsage: to_base ", 0), 0u) << unknown.err;
 }
 
 // SIGPIPE is ignored, so that a pipe without a reader fails the write with
