@@ -7,11 +7,13 @@
 // that fails prints nothing.
 #include <gmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,8 +102,9 @@ struct Enumerated {
 };
 
 // Tallies the j-shuffle enumerations for j = 1 .. shuffles and combines
-// them into the distribution after each k.
-Enumerated enumerate(int cards, int shuffles) {
+// them into the distribution after each k. Nothing when repeat_shuffle
+// cannot have its cut arrays.
+std::optional<Enumerated> enumerate(int cards, int shuffles) {
   std::uint64_t orders = 1;
   for (int i = 2; i <= cards; ++i) orders *= static_cast<std::uint64_t>(i);
   std::vector<std::vector<std::uint64_t>> tallies(static_cast<std::size_t>(shuffles) + 1,
@@ -115,9 +118,9 @@ Enumerated enumerate(int cards, int shuffles) {
     tally = &tallies[static_cast<std::size_t>(j)];
     errno = 0;
     repeatShuffle(deck, j);
-    if (errno == ENOMEM) out_of_memory();
+    tally = nullptr;
+    if (errno == ENOMEM) return std::nullopt;
   }
-  tally = nullptr;
 
   Enumerated result;
   for (int k = 1; k <= shuffles; ++k) {
@@ -202,7 +205,9 @@ int main(int argc, char** argv) {
          stats::enumerate_max_shuffles);
     return 2;
   }
-  const Enumerated e = enumerate(cards, shuffles);
+  const std::optional<Enumerated> enumerated = enumerate(cards, shuffles);
+  if (!enumerated) return fail(program, "out of memory");
+  const Enumerated& e = *enumerated;
   if (!print(render(e.rows, csv))) return 1;
   if (!e.disagreement) return 0;
   const stats::Disagreement& d = *e.disagreement;
