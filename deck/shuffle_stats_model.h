@@ -9,7 +9,10 @@
 // 2^(nk), and A(n, r - 1) orders (an Eulerian number) have r of them.
 //
 // Every figure is an exact rational of GMP integers until it is rounded to
-// its decimal text, once, at the end.
+// its decimal text, once, at the end. GMP rather than Boost.Multiprecision:
+// the sums multiply numbers of tens of thousands of bits, where GMP's
+// subquadratic multiplication pays, and it has the exact division, binomial
+// and factorial that the closed form needs.
 #ifndef ETUDES_DECK_SHUFFLE_STATS_MODEL_H
 #define ETUDES_DECK_SHUFFLE_STATS_MODEL_H
 
@@ -24,7 +27,7 @@ namespace etudes::deck::stats {
 
 // The limits of the closed form. The cost grows with the cube of the cards
 // (the Eulerian numbers) and with the square of the shuffles (numbers of
-// n k bits); at these limits a run takes about a second.
+// n k bits); at these limits a run takes a second or two.
 constexpr int max_cards = 2000;
 constexpr int max_shuffles = 64;
 
