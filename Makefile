@@ -17,7 +17,7 @@ BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
 TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench figures clean
 
 all: build
 
@@ -59,10 +59,16 @@ fuzz-smoke:
 
 # Every speed goal, measured side by side with its anchor; writes bench/results.md.
 bench:
-	$(call need,$(BUILD_PKGS) libbenchmark-dev)
+	$(call need,$(BUILD_PKGS) libbenchmark-dev python3)
 	cmake --preset bench $(CMAKE_ARGS)
 	cmake --build --preset bench -j $(JOBS)
 	sh bench/run.sh build/bench
+
+# The README's figure, docs/shuffle_variation.png: shuffle_stats --csv 52 12
+# plotted by gnuplot.
+figures: build
+	$(call need,gnuplot-nox)
+	sh scripts/plot-shuffle-variation build/release docs/shuffle_variation.png
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"

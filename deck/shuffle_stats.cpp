@@ -1,0 +1,221 @@
+// shuffle_stats [--csv] [--enumerate] CARDS SHUFFLES: how close to random a
+// deck of CARDS cards is after 1 .. SHUFFLES riffle shuffles, computed
+// exactly. With --enumerate the distribution comes from the repeat_shuffle
+// enumeration instead, whose every order is checked against the closed form.
+//
+// The whole table is computed before the first byte is printed, so a run
+// that fails prints nothing.
+#include <gmp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli.h"
+#include "repeat_shuffle.h"
+#include "shuffle_stats_model.h"
+
+namespace {
+
+namespace stats = etudes::deck::stats;
+using etudes::deck::fail;
+using etudes::deck::Program;
+
+const Program program{"shuffle_stats", "[--csv] [--enumerate] CARDS SHUFFLES",
+                      "How close to random a deck of CARDS cards is after 1, 2, ... SHUFFLES riffle\n"
+                      "shuffles, computed exactly. One row per number of shuffles: how many orders\n"
+                      "the deck can be in, the probability that it is back in its original order,\n"
+                      "and its total variation and separation distances to a uniformly random deck.\n"
+                      "CARDS: 1 to 2000; SHUFFLES: 1 to 64.\n"
+                      "\n"
+                      "  --csv        comma-separated values under a header line instead of a table\n"
+                      "  --enumerate  build the distribution from the repeat_shuffle enumeration\n"
+                      "               (CARDS up to 8, SHUFFLES up to 3), check every order's\n"
+                      "               probability against the closed form, and exit 1 naming the\n"
+                      "               first order that disagrees\n"
+                      "  --help       print this help and exit\n"
+                      "  --version    print the version and exit\n"};
+
+// GMP has no way back from a failed allocation: the allocation functions
+// must end the program. Nothing has been printed at that point.
+[[noreturn]] void out_of_memory() {
+  fail(program, "out of memory");
+  std::exit(1);
+}
+
+void* allocate(std::size_t size) {
+  void* block = std::malloc(size);
+  if (!block) out_of_memory();
+  return block;
+}
+
+void* reallocate(void* block, std::size_t, std::size_t size) {
+  void* moved = std::realloc(block, size);
+  if (!moved) out_of_memory();
+  return moved;
+}
+
+void release(void* block, std::size_t) { std::free(block); }
+
+// Reads CARDS or SHUFFLES: decimal digits only, from 1 to `limit`. Misuse
+// ends the program with one line naming the argument and the limit.
+int parse_count(const char* name, std::string_view text, int limit) {
+  long value = 0;
+  bool digits = !text.empty();
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      digits = false;
+      break;
+    }
+    if (value <= limit) value = value * 10 + (c - '0');  // stops growing once too large
+  }
+  if (!digits || value == 0) {
+    fail(program, "%s '%.*s': not a positive whole number (1 to %d)", name, static_cast<int>(text.size()),
+         text.data(), limit);
+    std::exit(2);
+  }
+  if (value > limit) {
+    fail(program, "%s '%.*s': beyond the limit of %d", name, static_cast<int>(text.size()), text.data(),
+         limit);
+    std::exit(2);
+  }
+  return static_cast<int>(value);
+}
+
+// The enumeration's tally: printDeck counts each finished deck here, by the
+// rank of its order. The cards are 0 .. n - 1, so a deck is its own order.
+std::vector<std::uint64_t>* tally = nullptr;
+int tally_cards = 0;
+
+struct Enumerated {
+  std::vector<stats::Row> rows;
+  std::optional<stats::Disagreement> disagreement;
+  int disagreement_shuffles = 0;
+};
+
+// Tallies the j-shuffle enumerations for j = 1 .. shuffles and combines
+// them into the distribution after each k. Nothing when repeat_shuffle
+// cannot have its cut arrays.
+std::optional<Enumerated> enumerate(int cards, int shuffles) {
+  std::uint64_t orders = 1;
+  for (int i = 2; i <= cards; ++i) orders *= static_cast<std::uint64_t>(i);
+  std::vector<std::vector<std::uint64_t>> tallies(static_cast<std::size_t>(shuffles) + 1,
+                                                  std::vector<std::uint64_t>(orders, 0));
+  tallies[0][0] = 1;  // no shuffle: the deck as it was
+  CardDeck deck{};
+  for (int i = 0; i < cards; ++i) deck.cards[i] = static_cast<char>(i);
+  deck.size = cards;
+  tally_cards = cards;
+  for (int j = 1; j <= shuffles; ++j) {
+    tally = &tallies[static_cast<std::size_t>(j)];
+    errno = 0;
+    repeatShuffle(deck, j);
+    tally = nullptr;
+    if (errno == ENOMEM) return std::nullopt;
+  }
+
+  Enumerated result;
+  for (int k = 1; k <= shuffles; ++k) {
+    const stats::Distribution d = stats::combine_tallies(cards, k, tallies);
+    result.rows.push_back(stats::row_of(d));
+    if (!result.disagreement) {
+      result.disagreement = stats::first_disagreement(d);
+      result.disagreement_shuffles = k;
+    }
+  }
+  return result;
+}
+
+// The table: right-aligned columns two blanks apart under a header line, or
+// comma-separated values.
+std::string render(const std::vector<stats::Row>& rows, bool csv) {
+  const char* const header[] = {"shuffles", "orders", "identity", "variation", "separation"};
+  std::vector<std::vector<std::string>> lines;
+  lines.push_back(std::vector<std::string>(std::begin(header), std::end(header)));
+  for (const stats::Row& row : rows)
+    lines.push_back({std::to_string(row.shuffles), row.orders, row.identity, row.variation, row.separation});
+  std::size_t width[5] = {};
+  for (const auto& line : lines)
+    for (std::size_t i = 0; i < 5; ++i) width[i] = std::max(width[i], line[i].size());
+  std::string text;
+  for (const auto& line : lines) {
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (i > 0) text += csv ? "," : "  ";
+      if (!csv) text.append(width[i] - line[i].size(), ' ');
+      text += line[i];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// Writes the text to standard output; false when a write or the flush fails.
+bool print(const std::string& text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  int error = errno;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
+  if (written && !std::ferror(stdout)) return true;
+  etudes::deck::stdout_failed(program, error != 0 ? error : EIO);
+  return false;
+}
+
+}  // namespace
+
+extern "C" void printDeck(CardDeck deck) { ++(*tally)[stats::rank_of(deck.cards, tally_cards)]; }
+
+int main(int argc, char** argv) {
+  bool csv = false;
+  bool check = false;
+  static const option options[] = {
+      {"csv", no_argument, nullptr, 'c'},
+      {"enumerate", no_argument, nullptr, 'e'},
+      {nullptr, 0, nullptr, 0},
+  };
+  const int first = etudes::deck::parse_options(program, argc, argv, options, "", [&](int code, const char*) {
+    if (code == 'c') csv = true;
+    if (code == 'e') check = true;
+  });
+  const int operands = argc - first;
+  if (operands < 2) etudes::deck::usage_error(program, "missing operand");
+  if (operands > 2) etudes::deck::usage_error(program, "extra operand '%s'", argv[first + 2]);
+  const char* const cards_text = argv[first];
+  const char* const shuffles_text = argv[first + 1];
+  const int cards = parse_count("CARDS", cards_text, stats::max_cards);
+  const int shuffles = parse_count("SHUFFLES", shuffles_text, stats::max_shuffles);
+
+  mp_set_memory_functions(allocate, reallocate, release);
+  if (!check) return print(render(stats::closed_form_table(cards, shuffles), csv)) ? 0 : 1;
+
+  if (cards > stats::enumerate_max_cards) {
+    fail(program, "CARDS '%s': beyond the limit of %d for --enumerate", cards_text,
+         stats::enumerate_max_cards);
+    return 2;
+  }
+  if (shuffles > stats::enumerate_max_shuffles) {
+    fail(program, "SHUFFLES '%s': beyond the limit of %d for --enumerate", shuffles_text,
+         stats::enumerate_max_shuffles);
+    return 2;
+  }
+  const std::optional<Enumerated> enumerated = enumerate(cards, shuffles);
+  if (!enumerated) return fail(program, "out of memory");
+  const Enumerated& e = *enumerated;
+  if (!print(render(e.rows, csv))) return 1;
+  if (!e.disagreement) return 0;
+  const stats::Disagreement& d = *e.disagreement;
+  return fail(
+      program,
+      "after %d shuffles the order [%s] has probability %llu/2^%d by the enumeration but %llu/2^%d by "
+      "the closed form",
+      e.disagreement_shuffles, stats::card_names(d.order).c_str(),
+      static_cast<unsigned long long>(d.enumerated), cards * e.disagreement_shuffles,
+      static_cast<unsigned long long>(d.closed_form), cards * e.disagreement_shuffles);
+}

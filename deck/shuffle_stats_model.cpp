@@ -1,0 +1,324 @@
+// The exact figures of riffle shuffles: the closed form over the Eulerian
+// numbers, the figures of an enumerated distribution, and the decimal texts
+// of exact rationals.
+#include "shuffle_stats_model.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace etudes::deck::stats {
+
+namespace {
+
+// 10^e as a GMP integer.
+Integer power_of_ten(unsigned long e) {
+  Integer p;
+  mpz_ui_pow_ui(p.get(), 10, e);
+  return p;
+}
+
+// Rounds q + rem / den to the nearest integer, ties to even (0 <= rem < den).
+void round_half_even(mpz_ptr q, mpz_srcptr rem, mpz_srcptr den) {
+  Integer twice;
+  mpz_mul_2exp(twice.get(), rem, 1);
+  const int side = mpz_cmp(twice.get(), den);
+  if (side > 0 || (side == 0 && mpz_odd_p(q))) mpz_add_ui(q, q, 1);
+}
+
+std::string text_of(mpz_srcptr x) {
+  std::string s(mpz_sizeinbase(x, 10) + 1, '\0');
+  mpz_get_str(s.data(), 10, x);
+  s.resize(std::char_traits<char>::length(s.c_str()));  // sizeinbase may count one digit too many
+  return s;
+}
+
+std::string text_of(std::uint64_t x) { return std::to_string(x); }
+
+}  // namespace
+
+std::string fixed6(mpz_srcptr num, mpz_srcptr den) {
+  Integer q, rem;
+  mpz_mul_ui(q.get(), num, 1000000);
+  mpz_fdiv_qr(q.get(), rem.get(), q.get(), den);
+  round_half_even(q.get(), rem.get(), den);
+  const unsigned long fraction = mpz_fdiv_q_ui(q.get(), q.get(), 1000000);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, ".%06lu", fraction);
+  return text_of(q.get()) + digits;
+}
+
+// The decimal exponent e with 10^e <= v < 10^(e + 1) is first guessed from
+// the binary sizes of the two integers (the guess may be off by one), then
+// fixed: v * 10^(6 - e), an exact quotient and remainder, must have seven
+// digits before the point. Those seven digits, rounded half to even by the
+// remainder, are the mantissa; rounding 9999999.5 up carries into the
+// exponent.
+std::string scientific6(mpz_srcptr num, mpz_srcptr den) {
+  if (mpz_sgn(num) == 0) return "0.000000e+00";
+  long num_exp = 0, den_exp = 0;
+  const double num_mantissa = mpz_get_d_2exp(&num_exp, num);
+  const double den_mantissa = mpz_get_d_2exp(&den_exp, den);
+  long e = static_cast<long>(std::floor(std::log10(num_mantissa / den_mantissa) +
+                                        static_cast<double>(num_exp - den_exp) * std::log10(2.0)));
+  Integer scaled_num, scaled_den, q, rem;
+  for (;;) {
+    mpz_set(scaled_num.get(), num);
+    mpz_set(scaled_den.get(), den);
+    if (e <= 6)
+      mpz_mul(scaled_num.get(), scaled_num.get(), power_of_ten(static_cast<unsigned long>(6 - e)).get());
+    else
+      mpz_mul(scaled_den.get(), scaled_den.get(), power_of_ten(static_cast<unsigned long>(e - 6)).get());
+    mpz_fdiv_qr(q.get(), rem.get(), scaled_num.get(), scaled_den.get());
+    if (mpz_cmp_ui(q.get(), 10000000) >= 0)
+      ++e;
+    else if (mpz_cmp_ui(q.get(), 1000000) < 0)
+      --e;
+    else
+      break;
+  }
+  round_half_even(q.get(), rem.get(), scaled_den.get());
+  unsigned long mantissa = mpz_get_ui(q.get());
+  if (mantissa == 10000000) {
+    mantissa = 1000000;
+    ++e;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%lu.%06lue%c%02ld", mantissa / 1000000, mantissa % 1000000,
+                e < 0 ? '-' : '+', e < 0 ? -e : e);
+  return text;
+}
+
+// A(i, m) = (m + 1) A(i - 1, m) + (i - m) A(i - 1, m - 1), one row from the
+// last in place: m runs downwards, so a[m - 1] still holds the last row's
+// value when a[m] needs it. A(i, m) = A(i, i - 1 - m), so only the first
+// half of each row is computed; the middle entry of an odd row (m = h when
+// i = 2h + 1) reads the last row's a[h] as its mirror a[h - 1].
+std::vector<Integer> eulerian_row(int n) {
+  std::vector<Integer> a(static_cast<std::size_t>(n));
+  mpz_set_ui(a[0].get(), 1);
+  for (int i = 2; i <= n; ++i) {
+    const int half = (i - 1) / 2;       // the last m this row computes
+    const int last_half = (i - 2) / 2;  // the last m the last row holds
+    for (int m = half; m >= 1; --m) {
+      const auto um = static_cast<std::size_t>(m);
+      if (m > last_half) {
+        mpz_mul_ui(a[um].get(), a[um - 1].get(),
+                   static_cast<unsigned long>(i + 1));  // (m + 1 + i - m) A(i - 1, m - 1)
+      } else {
+        mpz_mul_ui(a[um].get(), a[um].get(), static_cast<unsigned long>(m + 1));
+        mpz_addmul_ui(a[um].get(), a[um - 1].get(), static_cast<unsigned long>(i - m));
+      }
+    }
+  }
+  for (int m = (n - 1) / 2 + 1; m < n; ++m)
+    a[static_cast<std::size_t>(m)] = a[static_cast<std::size_t>(n - 1 - m)];
+  return a;
+}
+
+namespace {
+
+// What every row of one deck size shares.
+struct DeckFacts {
+  unsigned long n;
+  std::vector<Integer> eulerian;  // eulerian[r - 1]: the orders with r rising sequences
+  Integer factorial;              // n!, the number of orders
+};
+
+// The row after k shuffles.
+//
+// With D = 2^(nk) and C_r = C(2^k + n - r, n), an order with r rising
+// sequences has probability C_r / D, which falls as r grows, and C_r > 0
+// exactly while r <= 2^k. The total variation distance is the sum of
+// P - 1/n! over the orders above uniform, those with C_r > D / n!, that is
+// with C_r > T = floor(D / n!) as C_r is whole:
+//   variation = S1 / D - S0 / n! = (n! S1 - D S0) / (n! D)
+// where S0 sums A(n, r - 1) and S1 sums A(n, r - 1) C_r over those r. C_r
+// follows from C_(r-1) by one multiplication and one exact division:
+// C(m - 1, n) = C(m, n) (m - n) / m with m = 2^k + n - r + 1.
+Row row_after(const DeckFacts& deck, int k) {
+  const unsigned long n = deck.n;
+  const auto uk = static_cast<unsigned long>(k);
+  Row row;
+  row.shuffles = k;
+
+  Integer two_k, denom, threshold;
+  mpz_setbit(two_k.get(), uk);
+  mpz_setbit(denom.get(), n * uk);
+  mpz_fdiv_q(threshold.get(), denom.get(), deck.factorial.get());
+
+  // Orders with more than 2^k rising sequences cannot occur.
+  const bool all_orders = mpz_cmp_ui(two_k.get(), n) >= 0;
+  const unsigned long r_max = all_orders ? n : mpz_get_ui(two_k.get());
+  if (all_orders) {
+    row.orders = text_of(deck.factorial.get());
+  } else {
+    Integer orders;
+    for (unsigned long r = 1; r <= r_max; ++r)
+      mpz_add(orders.get(), orders.get(), deck.eulerian[r - 1].get());
+    row.orders = text_of(orders.get());
+  }
+
+  Integer m, c, num, den;
+  mpz_add_ui(m.get(), two_k.get(), n - 1);
+  mpz_bin_ui(c.get(), m.get(), n);  // C_1: the original order
+  row.identity = scientific6(c.get(), denom.get());
+
+  // Separation: 1 - n! min P. The least likely orders have n rising
+  // sequences; when they cannot occur at all, it is exactly 1.
+  if (all_orders) {
+    Integer least;
+    mpz_bin_ui(least.get(), two_k.get(), n);  // C_n
+    mpz_mul(num.get(), deck.factorial.get(), least.get());
+    mpz_sub(num.get(), denom.get(), num.get());
+  } else {
+    mpz_set(num.get(), denom.get());
+  }
+  row.separation = fixed6(num.get(), denom.get());
+
+  // The variation distance never exceeds the separation distance (each
+  // order below uniform misses at most 1/n! times the separation). Once the
+  // separation is below half a unit of the sixth decimal, so is the
+  // variation, which then reads 0.000000 without the long sum.
+  mpz_mul_ui(num.get(), num.get(), 2000000);
+  if (mpz_cmp(num.get(), denom.get()) < 0) {
+    row.variation = "0.000000";
+    return row;
+  }
+
+  Integer factor, s0, s1;
+  for (unsigned long r = 1; r <= r_max && mpz_cmp(c.get(), threshold.get()) > 0; ++r) {
+    const Integer& a = deck.eulerian[r - 1];
+    mpz_add(s0.get(), s0.get(), a.get());
+    mpz_addmul(s1.get(), a.get(), c.get());
+    // C_(r+1) from C_r, with m = 2^k + n - r.
+    mpz_sub_ui(factor.get(), two_k.get(), r);
+    mpz_mul(c.get(), c.get(), factor.get());
+    mpz_divexact(c.get(), c.get(), m.get());
+    mpz_sub_ui(m.get(), m.get(), 1);
+  }
+  mpz_mul(num.get(), deck.factorial.get(), s1.get());
+  mpz_submul(num.get(), denom.get(), s0.get());
+  mpz_mul(den.get(), deck.factorial.get(), denom.get());
+  row.variation = fixed6(num.get(), den.get());
+  return row;
+}
+
+}  // namespace
+
+std::vector<Row> closed_form_table(int cards, int shuffles) {
+  DeckFacts deck{static_cast<unsigned long>(cards), eulerian_row(cards), Integer()};
+  mpz_fac_ui(deck.factorial.get(), deck.n);
+  std::vector<Row> rows;
+  for (int k = 1; k <= shuffles; ++k) rows.push_back(row_after(deck, k));
+  return rows;
+}
+
+std::uint32_t rank_of(const char* cards, int n) {
+  std::uint32_t rank = 0;
+  unsigned used = 0;
+  for (int i = 0; i < n; ++i) {
+    const unsigned card = static_cast<unsigned char>(cards[i]);
+    // Its digit: how many cards below it are still to come.
+    const unsigned digit = card - static_cast<unsigned>(std::popcount(used & ((1u << card) - 1)));
+    rank = rank * static_cast<std::uint32_t>(n - i) + digit;
+    used |= 1u << card;
+  }
+  return rank;
+}
+
+Order order_of_rank(std::uint32_t rank, int n) {
+  std::vector<std::uint32_t> digits(static_cast<std::size_t>(n));
+  for (int i = n - 1; i >= 0; --i) {
+    const auto radix = static_cast<std::uint32_t>(n - i);
+    digits[static_cast<std::size_t>(i)] = rank % radix;
+    rank /= radix;
+  }
+  std::vector<int> left;
+  for (int c = 0; c < n; ++c) left.push_back(c);
+  Order order;
+  for (std::uint32_t d : digits) {
+    order.push_back(left[d]);
+    left.erase(left.begin() + d);
+  }
+  return order;
+}
+
+int rising_sequences(const Order& order) {
+  std::vector<std::size_t> place(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) place[static_cast<std::size_t>(order[i])] = i;
+  int r = 1;
+  for (std::size_t c = 0; c + 1 < place.size(); ++c)
+    if (place[c + 1] < place[c]) ++r;
+  return r;
+}
+
+Distribution combine_tallies(int cards, int k, const std::vector<std::vector<std::uint64_t>>& tallies) {
+  Distribution d{cards, k, std::vector<std::uint64_t>(tallies[0].size(), 0)};
+  std::uint64_t ways = 1;  // C(k, j)
+  for (int j = 0; j <= k; ++j) {
+    const std::uint64_t weight = ways << (k - j);
+    const auto& tally = tallies[static_cast<std::size_t>(j)];
+    for (std::size_t i = 0; i < tally.size(); ++i) d.weights[i] += weight * tally[i];
+    ways = ways * static_cast<std::uint64_t>(k - j) / static_cast<std::uint64_t>(j + 1);
+  }
+  return d;
+}
+
+Row row_of(const Distribution& d) {
+  const auto n = static_cast<unsigned long>(d.cards);
+  Row row;
+  row.shuffles = d.shuffles;
+  Integer denom, factorial, num, den, term;
+  mpz_setbit(denom.get(), n * static_cast<unsigned long>(d.shuffles));
+  mpz_fac_ui(factorial.get(), n);
+
+  std::uint64_t orders = 0;
+  std::uint64_t least = d.weights[0];
+  for (std::uint64_t w : d.weights) {
+    if (w != 0) ++orders;
+    if (w < least) least = w;
+    // |n! w - D|, the order's distance from uniform over n! D.
+    mpz_mul_ui(term.get(), factorial.get(), w);
+    mpz_sub(term.get(), term.get(), denom.get());
+    mpz_abs(term.get(), term.get());
+    mpz_add(num.get(), num.get(), term.get());
+  }
+  row.orders = text_of(orders);
+  mpz_set_ui(term.get(), d.weights[0]);
+  row.identity = scientific6(term.get(), denom.get());
+  mpz_mul(den.get(), factorial.get(), denom.get());
+  mpz_mul_2exp(den.get(), den.get(), 1);  // the half of the sum
+  row.variation = fixed6(num.get(), den.get());
+  mpz_mul_ui(num.get(), factorial.get(), least);
+  mpz_sub(num.get(), denom.get(), num.get());
+  row.separation = fixed6(num.get(), denom.get());
+  return row;
+}
+
+std::optional<Disagreement> first_disagreement(const Distribution& d) {
+  const int n = d.cards;
+  // closed[r]: C(2^k + n - r, n), the numerator over 2^(nk).
+  std::vector<std::uint64_t> closed(static_cast<std::size_t>(n) + 1);
+  Integer c;
+  for (int r = 1; r <= n; ++r) {
+    mpz_bin_uiui(c.get(), (1ul << d.shuffles) + static_cast<unsigned long>(n - r),
+                 static_cast<unsigned long>(n));
+    closed[static_cast<std::size_t>(r)] = mpz_get_ui(c.get());
+  }
+  for (std::size_t i = 0; i < d.weights.size(); ++i) {
+    Order order = order_of_rank(static_cast<std::uint32_t>(i), n);
+    const std::uint64_t expected = closed[static_cast<std::size_t>(rising_sequences(order))];
+    if (d.weights[i] != expected) return Disagreement{std::move(order), d.weights[i], expected};
+  }
+  return std::nullopt;
+}
+
+std::string card_names(const Order& order) {
+  static constexpr char names[] = "A2345678";
+  std::string s;
+  for (int card : order) s += names[card];
+  return s;
+}
+
+}  // namespace etudes::deck::stats
