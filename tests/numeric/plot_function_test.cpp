@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -48,12 +48,30 @@ etudes::test::RunResult run_script(const std::string& script, const std::string&
 
 // The error text with the test folder's name replaced by DIR.
 std::string with_dir(std::string text, const std::string& dir) {
-  for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "DIR");
+  for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;)
+    text.replace(p, dir.size(), "DIR");
   return text;
 }
 
 TEST(PlotFunctionProgram, ListsTheFunctionNames) {
   EXPECT_TRUE(matches_golden(run(PLOT_FUNCTION_PATH, {"--list"}), golden, "plot_function_list"));
+}
+
+TEST(PlotFunctionProgram, AnswersHelpAndVersionAndEndsOptionsAtDoubleDash) {
+  const auto help = run(PLOT_FUNCTION_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: plot_function NAME LOWER UPPER N FILE\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--list"), std::string::npos) << help.out;
+  const auto version = run(PLOT_FUNCTION_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "plot_function (etudes) " ETUDES_VERSION "\n");
+  // After --, and after NAME, a leading '-' is an operand: "-" is standard
+  // output and "-1" a number.
+  const auto script = run(PLOT_FUNCTION_PATH, {"--", "heaviside_step_function", "-1", "1", "2", "-"});
+  EXPECT_EQ(script.status, 0) << script.err;
+  EXPECT_EQ(script.out,
+            "x = [-1.000000e+00, 0.000000e+00];\ny = [0.000000e+00, 5.000000e-01];\nfigure\nplot(x,y)\n");
 }
 
 TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
@@ -65,7 +83,8 @@ TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
       {">&-", "Bad file descriptor"},
   };
   for (const auto& c : cases) {
-    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
+    const auto r =
+        run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
     EXPECT_EQ(r.status, 1) << c.redirection;
     EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
         << c.redirection;
@@ -87,13 +106,14 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
   TempDir dir;
   const std::string out = dir.file("out.m");
   struct {
-    const char *name;
+    const char* name;
     std::vector<std::string> args;
   } const cases[] = {
       {"no_args", {}},
       {"too_few", {"unknown_function_1", "0", "1", "4"}},
       {"too_many", {"unknown_function_1", "0", "1", "4", out, "extra"}},
       {"list_extra", {"--list", "x"}},
+      {"unknown_option", {"--x", "unknown_function_1", "0", "1", "4", out}},
       {"unknown_name", {"unknown_function_7", "0", "1", "4", out}},
       {"lower_text", {"unknown_function_1", "zero", "1", "4", out}},
       {"lower_trailing", {"unknown_function_1", "0x", "1", "4", out}},
@@ -108,7 +128,7 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       {"missing_folder", {"unknown_function_1", "0", "1", "4", dir.file("no/such/dir.m")}},
       {"is_a_folder", {"unknown_function_1", "0", "1", "4", dir.path()}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = run(PLOT_FUNCTION_PATH, c.args);
     std::string err = r.err;
     // The folder names change from run to run.
@@ -154,7 +174,8 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
       // A 64 KiB tmpfs of its own, mounted over DIR in a private mount namespace.
       {"full disk",
        "unshare -m /bin/sh -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
-       "printf \"old script\\n\" >\"$1/s.m\"; " + report + "' \"$0\" \"$1\"",
+       "printf \"old script\\n\" >\"$1/s.m\"; " +
+           report + "' \"$0\" \"$1\"",
        "No space left on device"},
       // 8 blocks of 512 bytes; the shell leaves SIGXFSZ at its default.
       {"file size limit", "ulimit -f 8; " + report, "File too large"},
@@ -170,7 +191,8 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
       continue;
     }
     EXPECT_EQ(r.out, "status 1\ns.m\n" + old_script) << c.what;
-    EXPECT_EQ(with_dir(r.err, dir.path()), std::string("plot_function: cannot write 'DIR/s.m': ") + c.reason + "\n")
+    EXPECT_EQ(with_dir(r.err, dir.path()),
+              std::string("plot_function: cannot write 'DIR/s.m': ") + c.reason + "\n")
         << c.what;
   }
   if (skipped) GTEST_SKIP() << "no tmpfs could be mounted in a private namespace";
@@ -275,9 +297,10 @@ TEST(PlotFunctionProgram, WritesANameOfTheLongestLength) {
 // Opened once, as it is: opening a FIFO twice would wait for a second reader.
 TEST(PlotFunctionProgram, WritesAFifoDirectly) {
   TempDir dir;
-  const auto r = run_script("mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
-                            "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
-                            dir.path());
+  const auto r = run_script(
+      "mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
+      "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
+      dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("copy")), read_file(golden + "/heaviside_0_1_4.m"));
   struct stat info {};
