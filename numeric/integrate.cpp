@@ -29,6 +29,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -301,6 +302,8 @@ int main(int argc, char** argv) {
   // Boost reports trouble by exceptions; none may escape.
   try {
     return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return numeric::fail(program, "out of memory");
   } catch (const std::exception& e) {
     return numeric::fail(program, "%s", e.what());
   } catch (...) {
