@@ -17,6 +17,11 @@ BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
 TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
 
+# ctest skips the numeric tests that run GNU Octave where it is missing; this
+# says so after its summary, with the Debian packages that enable them.
+OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
+octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
+
 .PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench figures clean
 
 all: build
@@ -35,12 +40,14 @@ test:
 	cmake --preset release -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 	ctest --preset release -j $(JOBS)
+	$(octave_note)
 
 test-asan:
 	$(call need,$(TEST_PKGS) $(CLANG_PKGS))
 	cmake --preset asan -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	$(octave_note)
 
 # The programs' process tests again, each program run under valgrind memcheck.
 VALGRIND := valgrind --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all --show-leak-kinds=all -q
@@ -49,6 +56,7 @@ test-valgrind:
 	cmake --preset release -DETUDES_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 	ETUDES_RUN_WRAPPER="$(VALGRIND)" ctest --preset release -L programs -j $(JOBS)
+	$(octave_note)
 
 # Every libFuzzer target for FUZZ_SECONDS (default 60) on its seed corpus.
 fuzz-smoke:

@@ -1,25 +1,39 @@
-// plot_function NAME LOWER UPPER N FILE: writes the plot script of one of
-// plot_functions' exported functions, chosen by its name, sampled at N points
-// from LOWER toward UPPER. plot_function --list prints the names.
+// plot_function [--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE:
+// writes the plot script of one of plot_functions' exported functions,
+// chosen by its name, sampled at N points from LOWER toward UPPER; with
+// --data, the samples as two columns instead. --png and --svg also draw the
+// script into an image with GNU Octave. plot_function --list prints the
+// names.
 //
-// Exit status: 0 on success, 2 for bad arguments, 1 when FILE cannot be
-// written. Every argument is checked before FILE is touched, so a rejected
-// call creates no file. FILE is replaced only by a complete script: the
-// script goes to a temporary file beside it first ("-", a FIFO or a device
-// is written directly), and any failed write leaves the old FILE as it was.
+// Exit status: 0 on success, 2 for misuse or a bad argument, 1 when an
+// output cannot be written or the images cannot be drawn. Every argument is
+// checked, and every output opened, before FILE is written, so a rejected
+// call creates no file. Each output is replaced only by complete contents:
+// they go to a temporary file beside it first ("-", a FIFO or a device is
+// written directly), and any failure leaves the old file as it was. FILE is
+// written before the images are drawn, and stays written if they cannot be.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "cli.h"
+#include "octave_figure.h"
 #include "output_file.h"
 #include "plot_functions.h"
 
 namespace {
+
+namespace numeric = etudes::numeric;
+using numeric::OutputFile;
 
 struct NamedFunction {
   std::string_view name;
@@ -36,18 +50,34 @@ constexpr std::array<NamedFunction, 7> functions = {{
     {"unknown_function_6", unknown_function_6},
 }};
 
-constexpr const char *usage = "usage: plot_function NAME LOWER UPPER N FILE | plot_function --list";
+const numeric::Program program{
+    "plot_function",
+    "[--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE\n   or: plot_function --list",
+    "Samples one of the functions of plot_functions, chosen by NAME, at N evenly\n"
+    "spaced points from LOWER toward UPPER (UPPER itself is never sampled) and\n"
+    "writes the GNU Octave plot script of function_plot to FILE ('-' for\n"
+    "standard output). Each output is replaced only by complete contents.\n"
+    "\n"
+    "  --png IMAGE  also draw the script into the PNG image IMAGE, with GNU Octave\n"
+    "  --svg IMAGE  also draw the script into the SVG image IMAGE, with GNU Octave\n"
+    "  --data       write the samples to FILE instead of the script: one line per\n"
+    "               point, x and y separated by a tab, 17 significant digits\n"
+    "  --list       write the names of the functions, one per line, and exit\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Drawing needs the Debian packages octave, gnuplot-nox and fonts-freefont-otf.\n"};
 
-// One line on stderr naming the argument, and the exit status for it.
-int reject(const char *what, const char *arg, const char *after = "") {
-  std::fprintf(stderr, "plot_function: %s '%s'%s\n", what, arg, after);
+// A bad operand: one line on stderr naming it, and the exit status for it.
+int reject(const char* what, const char* arg, const char* after = "") {
+  std::fprintf(stderr, "%s: %s: '%s'%s\n", program.name, what, arg, after);
   return 2;
 }
 
-std::optional<double (*)(double)> find_function(std::string_view name) {
-  for (const auto &f : functions)
-    if (f.name == name) return f.func;
-  return std::nullopt;
+const NamedFunction* find_function(std::string_view name) {
+  for (const auto& f : functions)
+    if (f.name == name) return &f;
+  return nullptr;
 }
 
 // The whole text must be a number; a leading '+' is allowed, as in strtod,
@@ -73,52 +103,202 @@ void write_plot(const char* name, void* context) {
   function_plot(r->func, r->lower, r->upper, r->n, name);
 }
 
+// The samples of function_plot, point by point: the step is the same
+// quotient and the points the same running sum. NaN is written "nan",
+// whatever its sign bit. Stops at the first failed write; the caller's
+// commit reports it.
+void write_data(std::FILE* out, const PlotRequest& r) {
+  const double steps = (r.upper - r.lower) / static_cast<double>(r.n);
+  double llimit = r.lower;
+  for (int k = 0; k < r.n && !std::ferror(out); ++k) {
+    const double value = r.func(llimit);
+    if (std::isnan(llimit))
+      std::fputs("nan\t", out);
+    else
+      std::fprintf(out, "%.17g\t", llimit);
+    if (std::isnan(value))
+      std::fputs("nan\n", out);
+    else
+      std::fprintf(out, "%.17g\n", value);
+    llimit += steps;
+  }
+}
+
 // One line on stderr for an output that failed, and the exit status for it.
-int cannot_write(const etudes::numeric::OutputFile& out, const char* path) {
-  using Failure = etudes::numeric::OutputFile::Failure;
+int cannot_write(const OutputFile& out, const char* path) {
+  using Failure = OutputFile::Failure;
   const char* reason = std::strerror(errno);
   if (out.failure() == Failure::producer) reason = "function_plot stopped before the end of the script";
   if (out.failure() == Failure::temporary)
-    std::fprintf(stderr, "plot_function: cannot create a temporary file beside '%s': %s\n", path, reason);
-  else if (out.is_standard_output())
-    std::fprintf(stderr, "plot_function: cannot write to standard output: %s\n", reason);
+    return numeric::fail(program, "cannot create a temporary file beside '%s': %s", path, reason);
+  if (out.is_standard_output()) return numeric::fail(program, "cannot write to standard output: %s", reason);
+  return numeric::fail(program, "cannot write '%s': %s", path, reason);
+}
+
+// Writes the names, one per line.
+int list_functions() {
+  for (const auto& f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return numeric::stdout_failed(program, errno);
+  return 0;
+}
+
+// An image asked for: the user's path, its format and its output.
+struct Image {
+  const char* path = nullptr;
+  numeric::ImageFormat format;
+  OutputFile out;
+};
+
+// Copies the file at from to out's stream; false with errno.
+bool copy_into(const char* from, const OutputFile& out) {
+  const int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  std::FILE* to = out.stream();
+  char buffer[1 << 16];
+  ssize_t n;
+  while (to != nullptr && ((n = read(in, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0 && std::fwrite(buffer, 1, static_cast<std::size_t>(n), to) != static_cast<std::size_t>(n))
+      break;
+  const int error = errno;
+  const bool ok = to != nullptr && n == 0 && !std::ferror(to);
+  close(in);
+  errno = error;
+  return ok;
+}
+
+// "'a.png'", or "'a.png' and 'b.svg'": the images a message is about.
+void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16]) {
+  if (count == 1)
+    std::snprintf(names, sizeof names, "'%s'", images[0].path);
   else
-    std::fprintf(stderr, "plot_function: cannot write '%s': %s\n", path, reason);
-  return 1;
+    std::snprintf(names, sizeof names, "'%s' and '%s'", images[0].path, images[1].path);
+}
+
+// Draws the script into the images with GNU Octave, then puts each image in
+// place. A copy of the script in a private scratch folder is what Octave
+// runs, so FILE may be standard output or a FIFO, and no text of the user's
+// reaches Octave: the scratch folder's names are fixed, and the function's
+// name comes from the table above.
+int draw_images(const PlotRequest& request, std::string_view title, Image* images, int count) {
+  char names[2 * PATH_MAX + 16];
+  name_images(images, count, names);
+  numeric::ScratchFolder scratch;
+  const char* script = nullptr;
+  if (!scratch.create("plot_function") || (script = scratch.add("plot_script")) == nullptr)
+    return numeric::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
+                         std::strerror(errno));
+  {
+    PlotRequest copy = request;
+    OutputFile out;
+    if (!out.open(script) || !out.write_by_name(write_plot, &copy, "plot(x,y)\n") || !out.commit())
+      return numeric::fail(program, "cannot draw %s: cannot write the script into '%s': %s", names,
+                           scratch.path(),
+                           out.failure() == OutputFile::Failure::producer ? "function_plot stopped early"
+                                                                          : std::strerror(errno));
+  }
+  numeric::FigureRequest figure{"plot_script", title, false, false};
+  for (int i = 0; i < count; ++i)
+    (images[i].format == numeric::ImageFormat::png ? figure.png : figure.svg) = true;
+  const numeric::FigureResult drawn = numeric::draw_figure(scratch, figure);
+  using Status = numeric::FigureResult::Status;
+  switch (drawn.status) {
+    case Status::drawn:
+      break;
+    case Status::no_octave:
+      return numeric::fail(program,
+                           "cannot draw %s: GNU Octave is not installed: install the Debian packages %s",
+                           names, numeric::octave_packages);
+    case Status::failed:
+      return numeric::fail(program, "cannot draw %s: GNU Octave failed (%s): it needs the Debian packages %s",
+                           names, drawn.detail, numeric::octave_packages);
+    case Status::not_started:
+      return numeric::fail(program, "cannot draw %s: cannot run GNU Octave: %s", names,
+                           std::strerror(drawn.error));
+  }
+  for (int i = 0; i < count; ++i) {
+    char from[PATH_MAX];
+    const int length =
+        std::snprintf(from, sizeof from, "%s/%s", scratch.path(), numeric::image_name(images[i].format));
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof from) errno = ENAMETOOLONG;
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof from || !copy_into(from, images[i].out) ||
+        !images[i].out.commit())
+      return cannot_write(images[i].out, images[i].path);
+  }
+  return 0;
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--list") {
-    for (const auto &f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "plot_function: cannot write to standard output: %s\n", std::strerror(errno));
-      return 1;
+int main(int argc, char** argv) {
+  using numeric::usage_error;
+  bool list = false;
+  bool data = false;
+  Image images[2];
+  int n_images = 0;
+  static const option options[] = {{"list", no_argument, nullptr, 'l'},
+                                   {"data", no_argument, nullptr, 'd'},
+                                   {"png", required_argument, nullptr, 'p'},
+                                   {"svg", required_argument, nullptr, 's'},
+                                   {nullptr, 0, nullptr, 0}};
+  const int first = numeric::parse_options(program, argc, argv, options, "", [&](int code, const char* arg) {
+    if (code == 'l') list = true;
+    if (code == 'd') data = true;
+    if (code == 'p' || code == 's') {
+      const auto format = code == 'p' ? numeric::ImageFormat::png : numeric::ImageFormat::svg;
+      for (int i = 0; i < n_images; ++i)
+        if (images[i].format == format) usage_error(program, "--%s given twice", code == 'p' ? "png" : "svg");
+      images[n_images].path = arg;
+      images[n_images].format = format;
+      ++n_images;
     }
+  });
+  const int operands = argc - first;
+  if (list) {
+    if (data || n_images > 0) usage_error(program, "--list takes no other option");
+    if (operands > 0) usage_error(program, "--list takes no operand: '%s'", argv[first]);
+    return list_functions();
+  }
+  if (data && n_images > 0)
+    usage_error(program, "--data writes no script to draw: give --png or --svg without it");
+  if (operands < 5) usage_error(program, "missing operand");
+  if (operands > 5) usage_error(program, "extra operand '%s'", argv[first + 5]);
+  char** arg = argv + first;
+  const NamedFunction* func = find_function(arg[0]);
+  if (func == nullptr) return reject("unknown function", arg[0], " (plot_function --list names them)");
+  const auto lower = parse_whole<double>(arg[1]);
+  if (!lower) return reject("LOWER is not a number", arg[1]);
+  const auto upper = parse_whole<double>(arg[2]);
+  if (!upper) return reject("UPPER is not a number", arg[2]);
+  const auto n = parse_whole<int>(arg[3]);
+  if (!n || *n < 1) return reject("N is not a whole number from 1 to 2147483647", arg[3]);
+  const char* path = arg[4];
+  for (int i = 0; i < n_images; ++i) {
+    if (std::strcmp(images[i].path, path) == 0) return reject("IMAGE and FILE are the same", path);
+    if (i > 0 && std::strcmp(images[i].path, images[0].path) == 0)
+      return reject("the PNG and the SVG image are the same", images[i].path);
+  }
+
+  // Every output is opened before the first is written: one that cannot be
+  // written at all leaves the others untouched.
+  PlotRequest request{func->func, *lower, *upper, *n};
+  numeric::prepare_output_signals();
+  OutputFile out;
+  if (!out.open(path)) return cannot_write(out, path);
+  for (int i = 0; i < n_images; ++i)
+    if (!images[i].out.open(images[i].path)) return cannot_write(images[i].out, images[i].path);
+
+  if (data) {
+    std::FILE* stream = out.stream();
+    if (stream == nullptr) return cannot_write(out, path);
+    write_data(stream, request);
+    if (!out.commit()) return cannot_write(out, path);
     return 0;
   }
-  if (argc != 6) {
-    std::fprintf(stderr, "%s\n", usage);
-    return 2;
-  }
-  const auto func = find_function(argv[1]);
-  if (!func) return reject("unknown function", argv[1], "; plot_function --list names them");
-  const auto lower = parse_whole<double>(argv[2]);
-  if (!lower) return reject("LOWER is not a number:", argv[2]);
-  const auto upper = parse_whole<double>(argv[3]);
-  if (!upper) return reject("UPPER is not a number:", argv[3]);
-  const auto n = parse_whole<int>(argv[4]);
-  if (!n || *n < 1) return reject("N is not a whole number from 1 to 2147483647:", argv[4]);
-  const char *path = argv[5];
-
   // function_plot reports nothing, so it writes through a pipe that the
   // output helper drains with checked writes; a script that does not end
   // with its last line is incomplete.
-  PlotRequest request{*func, *lower, *upper, *n};
-  etudes::numeric::prepare_output_signals();
-  etudes::numeric::OutputFile out;
-  if (!out.open(path) || !out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
+  if (!out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
     return cannot_write(out, path);
-  return 0;
+  if (n_images == 0) return 0;
+  return draw_images(request, func->name, images, n_images);
 }

@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -18,20 +19,25 @@ namespace {
 // The signals after which no temporary file may stay behind.
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-// The temporary files that exist now, for the signal handler. A slot is
-// filled and emptied only while the cleanup signals are blocked, so the
-// handler never sees half a path.
-constexpr int max_pending = 8;
+// The temporary files and scratch folders that exist now, for the signal
+// handler. A slot is filled and emptied only while the cleanup signals are
+// blocked, so the handler never sees half a path.
+constexpr int max_pending = 16;
 char pending_paths[max_pending][PATH_MAX];
 volatile sig_atomic_t pending_used[max_pending];
+constexpr int max_pending_folders = 2;
+char pending_folder_paths[max_pending_folders][PATH_MAX];
+volatile sig_atomic_t pending_folder_used[max_pending_folders];
 
-// Removes the pending temporary files and dies of the signal: SA_RESETHAND
-// has restored the default action, which the re-raised signal meets as soon
-// as the handler returns and unblocks it. unlink and raise are
-// async-signal-safe.
+// Removes the pending temporary files, then the scratch folders they
+// emptied, and dies of the signal: SA_RESETHAND has restored the default
+// action, which the re-raised signal meets as soon as the handler returns
+// and unblocks it. unlink, rmdir and raise are async-signal-safe.
 void remove_pending_and_reraise(int signal_number) {
   for (int i = 0; i < max_pending; ++i)
     if (pending_used[i]) unlink(pending_paths[i]);
+  for (int i = 0; i < max_pending_folders; ++i)
+    if (pending_folder_used[i]) rmdir(pending_folder_paths[i]);
   raise(signal_number);
 }
 
@@ -73,6 +79,19 @@ bool copy_text(char (&out)[PATH_MAX], std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
   return true;
+}
+
+// Puts path into a free slot of `paths`; the slot's index, or -1 with errno
+// (EMFILE: no free slot, ENAMETOOLONG). Call with the cleanup signals
+// blocked.
+template <int N>
+int claim_slot(char (&paths)[N][PATH_MAX], volatile sig_atomic_t (&used)[N], std::string_view path) {
+  int slot = 0;
+  while (slot < N && used[slot]) ++slot;
+  if (slot == N) return errno = EMFILE, -1;
+  if (!copy_text(paths[slot], path)) return errno = ENAMETOOLONG, -1;
+  used[slot] = 1;
+  return slot;
 }
 
 // The folder part of path, with its final '/' ("" for a bare name).
@@ -347,6 +366,105 @@ bool OutputFile::finish_temporary() {
     mode = 0666 & ~mask;
   }
   return fchmod(fd_, mode) == 0;
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (folder_slot_ < 0) return;
+  const CleanupSignalsBlocked blocked;
+  // Whatever a helper left beside the named files goes too.
+  if (DIR* dir = opendir(path_)) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+  }
+  for (int i = 0; i < n_files_; ++i) pending_used[file_slots_[i]] = 0;
+  rmdir(path_);
+  pending_folder_used[folder_slot_] = 0;
+}
+
+bool ScratchFolder::create(const char* prefix) {
+  if (folder_slot_ >= 0) return errno = EEXIST, false;
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp == nullptr || tmp[0] == '\0') tmp = "/tmp";
+  const int n = std::snprintf(path_, sizeof path_, "%s/%s.XXXXXX", tmp, prefix);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof path_) return errno = ENAMETOOLONG, false;
+  // The folder and its slot come into being together, as far as the cleanup
+  // signals can tell.
+  const CleanupSignalsBlocked blocked;
+  int slot = 0;
+  while (slot < max_pending_folders && pending_folder_used[slot]) ++slot;
+  if (slot == max_pending_folders) return errno = EMFILE, false;
+  if (mkdtemp(path_) == nullptr) return false;
+  std::memcpy(pending_folder_paths[slot], path_, sizeof path_);
+  pending_folder_used[slot] = 1;
+  folder_slot_ = slot;
+  return true;
+}
+
+const char* ScratchFolder::add(const char* name) {
+  if (folder_slot_ < 0) return errno = EBADF, nullptr;
+  if (n_files_ == max_files) return errno = EMFILE, nullptr;
+  char file[PATH_MAX];
+  const int n = std::snprintf(file, sizeof file, "%s/%s", path_, name);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof file) return errno = ENAMETOOLONG, nullptr;
+  const CleanupSignalsBlocked blocked;
+  const int slot = claim_slot(pending_paths, pending_used, file);
+  if (slot < 0) return nullptr;
+  file_slots_[n_files_++] = slot;
+  return pending_paths[slot];
+}
+
+int run_helper(const char* const argv[], const char* cwd, const char* log) {
+  // Tells the parent why exec failed; closed by a successful exec.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  pid_t pid;
+  int fork_error = 0;
+  {
+    // The child starts with the cleanup signals blocked, until it has put
+    // their default actions back.
+    const CleanupSignalsBlocked blocked;
+    const pid_t parent = getpid();
+    pid = fork();
+    fork_error = errno;
+    if (pid == 0) {
+      leave_cleanup_to_parent(parent);
+      sigprocmask(SIG_SETMASK, &blocked.old(), nullptr);
+      int error = 0;
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = chdir(cwd) == 0 ? ::open(log, O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
+      if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+          dup2(out, STDERR_FILENO) < 0) {
+        error = errno;
+      } else {
+        // (Either may already be one of the three, if those were closed.)
+        if (in > STDERR_FILENO) close(in);
+        if (out > STDERR_FILENO) close(out);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        error = errno;
+      }
+      (void)!write(report[1], &error, sizeof error);
+      _exit(127);
+    }
+  }
+  close(report[1]);
+  if (pid < 0) {
+    close(report[0]);
+    return errno = fork_error, -1;
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (got == static_cast<ssize_t>(sizeof error)) return errno = error, -1;
+  return status;
 }
 
 }  // namespace etudes::numeric

@@ -3,7 +3,9 @@
 // exist yet) is written to a temporary file beside it, which replaces it
 // only once every write, the flush and the close succeeded; "-" (standard
 // output), a FIFO or a character device is written directly, with the same
-// checks. Internal to the numeric programs: never part of a library.
+// checks. Also the scratch folder of the helper programs a numeric program
+// runs, which leaves nothing behind either. Internal to the numeric
+// programs: never part of a library.
 #ifndef ETUDES_NUMERIC_OUTPUT_FILE_H
 #define ETUDES_NUMERIC_OUTPUT_FILE_H
 
@@ -15,11 +17,12 @@
 
 namespace etudes::numeric {
 
-// Call once before the first output is opened. SIGXFSZ is ignored, so that
-// a file size limit fails the write (EFBIG), which is reported like any
-// other write error, instead of killing the program. SIGINT, SIGTERM,
-// SIGHUP and SIGPIPE (unless ignored from the start) remove every pending
-// temporary file, then end the program by the same signal.
+// Call once before the first output or scratch folder is made. SIGXFSZ is
+// ignored, so that a file size limit fails the write (EFBIG), which is
+// reported like any other write error, instead of killing the program.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE (unless ignored from the start)
+// remove every pending temporary file and scratch folder, then end the
+// program by the same signal.
 void prepare_output_signals();
 
 class OutputFile {
@@ -83,6 +86,43 @@ class OutputFile {
   char target_[PATH_MAX] = {};     // the file the temporary file replaces
   int pending_ = -1;               // the temporary file's slot for the signal handler
 };
+
+// A private folder for the files a helper program reads and writes:
+// PREFIX.XXXXXX under $TMPDIR (or /tmp), mode 0700. The files it is told of
+// and the folder are removed when it goes, and by the cleanup signals.
+class ScratchFolder {
+ public:
+  ScratchFolder() = default;
+  ~ScratchFolder();  // removes every file in the folder, then the folder
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Makes the folder. False with errno.
+  bool create(const char* prefix);
+
+  // The path of the file `name` in the folder, which the cleanup signals
+  // remove from now on (name it before the file is made). Null with errno
+  // (ENAMETOOLONG, or EMFILE past the number of files a process may have
+  // pending).
+  const char* add(const char* name);
+
+  const char* path() const { return path_; }
+
+ private:
+  static constexpr int max_files = 8;
+  char path_[PATH_MAX] = {};
+  int folder_slot_ = -1;
+  int file_slots_[max_files] = {};
+  int n_files_ = 0;
+};
+
+// Runs the helper program argv[0] (looked up in PATH) with arguments argv
+// (null-terminated) in the folder `cwd`, standard input from /dev/null and
+// standard output and error into the file `log` (created, mode 0600). The
+// helper ends with this process: it gets SIGKILL when this process dies.
+// Returns its wait status; -1 with errno when it could not be started
+// (ENOENT: no such program in PATH).
+int run_helper(const char* const argv[], const char* cwd, const char* log);
 
 }  // namespace etudes::numeric
 

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Tour of the numeric subsystem: plot_function writes a plot script for each
-# function of plot_functions; Octave, when installed, renders one to PNG.
+# function of plot_functions, its samples as columns, and with GNU Octave
+# installed a picture of each; integrate integrates three of them.
 # usage: sh examples/tour/30-numeric.sh BUILD_DIR
 set -eu
 build=${1:-build/release}
 prog=$build/numeric/plot_function
+integrate=$build/numeric/integrate
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -25,18 +27,31 @@ for name in $("$prog" --list); do
 done
 
 echo
+echo "== plot_function --data unknown_function_1 0 2 20 - (points 10 to 13 of 20)"
+"$prog" --data unknown_function_1 0 2 20 - | sed -n 10,13p
+
+echo
 echo "== plot_function bad input"
 "$prog" unknown_function_9 0 1 4 "$tmp/bad.m" 2>&1 || echo "(exit status $?)"
 
-octave=$(command -v octave-cli || command -v octave || true)
-if [ -n "$octave" ]; then
-  echo
-  echo "== octave runs unknown_function_6.m and prints the figure to PNG"
-  if (cd "$tmp" && QT_QPA_PLATFORM=offscreen "$octave" --no-gui --no-window-system --norc --quiet \
-        --eval "set(0, 'defaultfigurevisible', 'off'); unknown_function_6; print('-dpng', 'unknown_function_6.png');" \
-        >/dev/null 2>&1) && [ -s "$tmp/unknown_function_6.png" ]; then
-    echo "unknown_function_6.png: $(wc -c <"$tmp/unknown_function_6.png") bytes (removed with the tour's temporary folder)"
-  else
-    echo "octave could not print a figure on this machine"
-  fi
+echo
+echo "== plot_function --png NAME.png NAME -10 10 400 NAME.m, for each name"
+if command -v octave >/dev/null; then
+  for name in $("$prog" --list); do
+    "$prog" --png "$tmp/$name.png" "$name" -10 10 400 "$tmp/$name.m"
+    printf '%-28s %6s bytes (removed with the tour'"'"'s temporary folder)\n' "$name.png" \
+      "$(wc -c <"$tmp/$name.png")"
+  done
+else
+  "$prog" --png "$tmp/step.png" heaviside_step_function -1 1 400 "$tmp/step.m" 2>&1 || echo "(exit status $?)"
 fi
+
+echo
+echo "== integrate function_to_be_integrated 0 3 (26/3)"
+"$integrate" function_to_be_integrated 0 3
+echo
+echo "== integrate unknown_function_3 0 25.132741228718345 (four periods of the square wave: 0)"
+"$integrate" unknown_function_3 0 25.132741228718345
+echo
+echo "== integrate --tolerance 1e-6 unknown_function_6 -5 15 (two periods of the force curve)"
+"$integrate" --tolerance 1e-6 unknown_function_6 -5 15

@@ -6,14 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
-#include <cstring>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <thread>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "plot_functions.h"
 #include "process.h"
 
 namespace {
@@ -48,12 +54,91 @@ etudes::test::RunResult run_script(const std::string& script, const std::string&
 
 // The error text with the test folder's name replaced by DIR.
 std::string with_dir(std::string text, const std::string& dir) {
-  for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;) text.replace(p, dir.size(), "DIR");
+  for (std::string::size_type p; (p = text.find(dir)) != std::string::npos;)
+    text.replace(p, dir.size(), "DIR");
   return text;
 }
 
 TEST(PlotFunctionProgram, ListsTheFunctionNames) {
   EXPECT_TRUE(matches_golden(run(PLOT_FUNCTION_PATH, {"--list"}), golden, "plot_function_list"));
+}
+
+TEST(PlotFunctionProgram, AnswersHelpAndVersionAndEndsOptionsAtDoubleDash) {
+  const auto help = run(PLOT_FUNCTION_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(
+                "Usage: plot_function [--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE\n", 0),
+            0u)
+      << help.out;
+  for (const char* option : {"--list", "--png", "--svg", "--data"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const auto version = run(PLOT_FUNCTION_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "plot_function (etudes) " ETUDES_VERSION "\n");
+  // After --, and after NAME, a leading '-' is an operand: "-" is standard
+  // output and "-1" a number.
+  const auto script = run(PLOT_FUNCTION_PATH, {"--", "heaviside_step_function", "-1", "1", "2", "-"});
+  EXPECT_EQ(script.status, 0) << script.err;
+  EXPECT_EQ(script.out,
+            "x = [-1.000000e+00, 0.000000e+00];\ny = [0.000000e+00, 5.000000e-01];\nfigure\nplot(x,y)\n");
+}
+
+// --data writes function_plot's points, the running sum of one step from
+// LOWER, with the function's value at each, both to 17 significant digits,
+// which read back exactly.
+TEST(PlotFunctionProgram, WritesTheSamplesAsTwoColumns) {
+  struct {
+    const char* name;
+    double (*func)(double);
+    double lower, upper;
+    int n;
+  } const cases[] = {
+      {"unknown_function_1", unknown_function_1, 0, 2, 20},  // the 11th point lies just below 1
+      {"unknown_function_6", unknown_function_6, 5.5, -1.25, 9},
+      {"unknown_function_2", unknown_function_2, -3, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char lower[32], upper[32];
+    std::snprintf(lower, sizeof lower, "%.17g", c.lower);
+    std::snprintf(upper, sizeof upper, "%.17g", c.upper);
+    const std::vector<std::string> operands = {c.name, lower, upper, std::to_string(c.n), "-"};
+    std::vector<std::string> with_data = {"--data"};
+    with_data.insert(with_data.end(), operands.begin(), operands.end());
+    const auto data = run(PLOT_FUNCTION_PATH, with_data);
+    const auto script = run(PLOT_FUNCTION_PATH, operands);
+    ASSERT_EQ(data.status, 0) << data.err;
+    ASSERT_EQ(script.status, 0) << script.err;
+    std::istringstream lines(data.out);
+    std::istringstream x_line(script.out.substr(5, script.out.find('\n') - 5));
+    const double steps = (c.upper - c.lower) / c.n;
+    double at = c.lower;
+    std::string line;
+    for (int k = 0; k < c.n; ++k, at += steps) {
+      ASSERT_TRUE(std::getline(lines, line)) << "point " << k;
+      const auto tab = line.find('\t');
+      ASSERT_NE(tab, std::string::npos) << line;
+      const double x = std::strtod(line.c_str(), nullptr);
+      const double y = std::strtod(line.c_str() + tab + 1, nullptr);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(at)) << line;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(c.func(at))) << line;
+      // The script shows the same point, in %e.
+      std::string shown;
+      x_line >> shown;
+      char e[32];
+      std::snprintf(e, sizeof e, "%e", x);
+      EXPECT_EQ(shown.substr(0, shown.find_first_of(",]")), e) << "point " << k;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << "a line too many: " << line;
+  }
+  // The documented example's 11th and 12th points, and NaN without a sign.
+  const auto near_one = run(PLOT_FUNCTION_PATH, {"--data", "unknown_function_1", "0", "2", "20", "-"});
+  EXPECT_NE(near_one.out.find("\n0.99999999999999989\t0\n1.0999999999999999\t1.2099999999999997\n"),
+            std::string::npos)
+      << near_one.out;
+  const auto not_a_number = run(PLOT_FUNCTION_PATH, {"--data", "unknown_function_1", "-nan", "1", "2", "-"});
+  EXPECT_EQ(not_a_number.out, "nan\tnan\nnan\tnan\n");
 }
 
 TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
@@ -65,7 +150,8 @@ TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
       {">&-", "Bad file descriptor"},
   };
   for (const auto& c : cases) {
-    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
+    const auto r =
+        run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
     EXPECT_EQ(r.status, 1) << c.redirection;
     EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
         << c.redirection;
@@ -87,13 +173,14 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
   TempDir dir;
   const std::string out = dir.file("out.m");
   struct {
-    const char *name;
+    const char* name;
     std::vector<std::string> args;
   } const cases[] = {
       {"no_args", {}},
       {"too_few", {"unknown_function_1", "0", "1", "4"}},
       {"too_many", {"unknown_function_1", "0", "1", "4", out, "extra"}},
       {"list_extra", {"--list", "x"}},
+      {"unknown_option", {"--x", "unknown_function_1", "0", "1", "4", out}},
       {"unknown_name", {"unknown_function_7", "0", "1", "4", out}},
       {"lower_text", {"unknown_function_1", "zero", "1", "4", out}},
       {"lower_trailing", {"unknown_function_1", "0x", "1", "4", out}},
@@ -107,8 +194,16 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       {"n_text", {"unknown_function_1", "0", "1", "four", out}},
       {"missing_folder", {"unknown_function_1", "0", "1", "4", dir.file("no/such/dir.m")}},
       {"is_a_folder", {"unknown_function_1", "0", "1", "4", dir.path()}},
+      {"list_with_data", {"--list", "--data"}},
+      {"png_without_image", {"--png"}},
+      {"png_twice",
+       {"--png", dir.file("a.png"), "--png", dir.file("b.png"), "unknown_function_1", "0", "1", "4", out}},
+      {"data_and_svg", {"--data", "--svg", dir.file("a.svg"), "unknown_function_1", "0", "1", "4", out}},
+      {"image_is_file", {"--png", out, "unknown_function_1", "0", "1", "4", out}},
+      {"image_missing_folder",
+       {"--svg", dir.file("no/such/a.svg"), "unknown_function_1", "0", "1", "4", out}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     const auto r = run(PLOT_FUNCTION_PATH, c.args);
     std::string err = r.err;
     // The folder names change from run to run.
@@ -116,8 +211,7 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       err.replace(p, dir.path().size(), "DIR");
     EXPECT_TRUE(matches_golden({r.out, err, r.status}, golden, std::string("plot_function_") + c.name))
         << c.name;
-    EXPECT_FALSE(file_exists(out)) << c.name;
-    EXPECT_FALSE(file_exists(dir.file("no/such/dir.m"))) << c.name;
+    EXPECT_EQ(names_in(dir.path()), "") << c.name;
   }
 }
 
@@ -154,7 +248,8 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
       // A 64 KiB tmpfs of its own, mounted over DIR in a private mount namespace.
       {"full disk",
        "unshare -m /bin/sh -c 'mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
-       "printf \"old script\\n\" >\"$1/s.m\"; " + report + "' \"$0\" \"$1\"",
+       "printf \"old script\\n\" >\"$1/s.m\"; " +
+           report + "' \"$0\" \"$1\"",
        "No space left on device"},
       // 8 blocks of 512 bytes; the shell leaves SIGXFSZ at its default.
       {"file size limit", "ulimit -f 8; " + report, "File too large"},
@@ -170,7 +265,8 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
       continue;
     }
     EXPECT_EQ(r.out, "status 1\ns.m\n" + old_script) << c.what;
-    EXPECT_EQ(with_dir(r.err, dir.path()), std::string("plot_function: cannot write 'DIR/s.m': ") + c.reason + "\n")
+    EXPECT_EQ(with_dir(r.err, dir.path()),
+              std::string("plot_function: cannot write 'DIR/s.m': ") + c.reason + "\n")
         << c.what;
   }
   if (skipped) GTEST_SKIP() << "no tmpfs could be mounted in a private namespace";
@@ -178,7 +274,8 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
 
 // Starts plot_function with args, quiet, with default signal actions and a
 // 256 MiB file size limit (a late kill must not fill the disk); returns its pid.
-pid_t start_quietly(const std::vector<std::string>& args) {
+pid_t start_quietly(const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
   std::vector<std::string> argv = {PLOT_FUNCTION_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> pointers;
@@ -195,6 +292,7 @@ pid_t start_quietly(const std::vector<std::string>& args) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     execv(pointers[0], pointers.data());
     _exit(127);
   }
@@ -275,9 +373,10 @@ TEST(PlotFunctionProgram, WritesANameOfTheLongestLength) {
 // Opened once, as it is: opening a FIFO twice would wait for a second reader.
 TEST(PlotFunctionProgram, WritesAFifoDirectly) {
   TempDir dir;
-  const auto r = run_script("mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
-                            "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
-                            dir.path());
+  const auto r = run_script(
+      "mkfifo \"$1/f\" && { timeout 60 cat \"$1/f\" >\"$1/copy\" & "
+      "timeout 60 \"$0\" heaviside_step_function 0 1 4 \"$1/f\"; s=$?; wait; exit $s; }",
+      dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("copy")), read_file(golden + "/heaviside_0_1_4.m"));
   struct stat info {};
@@ -332,6 +431,152 @@ TEST(PlotFunctionProgram, RejectsAFolderItMayNotWriteInto) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("locked/p.m")));
+}
+
+// --- drawing, with a stand-in for GNU Octave ---------------------------------
+// (tests/numeric/plot_function_octave_test.cpp draws with the real one.)
+
+const std::string packages = "octave gnuplot-nox fonts-freefont-otf";
+
+// A folder with an executable "octave" that runs `body` as a shell script,
+// and the PATH that finds it first.
+struct FakeOctave {
+  explicit FakeOctave(const TempDir& dir, const std::string& body) : bin(dir.file("bin")) {
+    std::filesystem::create_directory(bin);
+    write_file(bin + "/octave", "#!/bin/sh\n" + body);
+    chmod((bin + "/octave").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    options.env = {{"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}, {"TMPDIR", dir.file("tmp")}};
+    std::filesystem::create_directory(dir.file("tmp"));
+  }
+  std::string bin;
+  etudes::test::RunOptions options;
+};
+
+// Octave is run in a private scratch folder under $TMPDIR on a copy of the
+// script, with fixed file names: neither FILE nor IMAGE, whatever their
+// names, reaches its command line or the script it runs. Its images land
+// under the user's names; the scratch folder goes.
+TEST(PlotFunctionProgram, DrawsThroughOctaveWithFixedNamesOnly) {
+  TempDir dir;
+  const std::string seen = dir.file("seen");
+  std::filesystem::create_directory(seen);
+  const FakeOctave octave(dir, "printf '%s\\n' \"$@\" >'" + seen +
+                                   "/args'\n"
+                                   "pwd >'" +
+                                   seen +
+                                   "/cwd'\n"
+                                   "cp draw plot_script '" +
+                                   seen +
+                                   "/'\n"
+                                   "printf 'PNG bytes' >image.png\n"
+                                   "printf 'SVG bytes' >image.svg\n");
+  const std::string png = dir.file("it's \"a\" $(plot)\n.png");
+  const std::string svg = dir.file("b.svg");
+  const auto r = run(PLOT_FUNCTION_PATH,
+                     {"--png", png, "--svg", svg, "unknown_function_3", "0", "1", "4", "-"}, octave.options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(png), "PNG bytes");
+  EXPECT_EQ(read_file(svg), "SVG bytes");
+  EXPECT_EQ(read_file(seen + "/plot_script"), r.out);
+  EXPECT_EQ(read_file(seen + "/args"), "--no-gui\n--no-window-system\n--norc\n--quiet\ndraw\n");
+  EXPECT_EQ(read_file(seen + "/cwd").rfind(dir.file("tmp/plot_function."), 0), 0u)
+      << read_file(seen + "/cwd");
+  const std::string draw = read_file(seen + "/draw");
+  EXPECT_EQ(draw.find(dir.path()), std::string::npos) << draw;
+  for (const char* needed :
+       {"source('plot_script');", "title('unknown_function_3', 'interpreter', 'none');", "xlabel('x');",
+        "ylabel('y');", "grid('on');", "'image.png', '-dpngcairo'", "'image.svg', '-dsvg'"})
+    EXPECT_NE(draw.find(needed), std::string::npos) << needed << " in\n" << draw;
+  EXPECT_EQ(names_in(dir.file("tmp")), "");
+}
+
+// When Octave is missing or draws nothing: one line naming the Debian
+// packages, exit 1; FILE is written all the same, an old IMAGE is kept, and
+// neither a temporary file nor the scratch folder is left.
+TEST(PlotFunctionProgram, KeepsFileAndOldImageWhenOctaveCannotDraw) {
+  struct {
+    const char* what;
+    const char* octave;  // the stand-in's script; null: none in PATH
+    const char* reason;
+  } const cases[] = {
+      {"not installed", nullptr, "GNU Octave is not installed: install the Debian packages "},
+      {"fails", "echo 'warning: a warning first' >&2\necho 'error: print: no gnuplot' >&2\nexit 1\n",
+       "GNU Octave failed (error: print: no gnuplot): it needs the Debian packages "},
+      {"killed half-way", "printf 'PNG' >image.png\nkill -9 $$\n",
+       "GNU Octave failed (octave was killed by signal 9): it needs the Debian packages "},
+      {"prints nothing", "exit 0\n",
+       "GNU Octave failed (octave printed no image): it needs the Debian packages "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir.file("a.png"), "old image");
+    const FakeOctave octave(dir, c.octave ? c.octave : "");
+    etudes::test::RunResult r;
+    if (c.octave) {
+      r = run(PLOT_FUNCTION_PATH,
+              {"--png", dir.file("a.png"), "heaviside_step_function", "0", "1", "4", dir.file("s.m")},
+              octave.options);
+    } else {
+      std::filesystem::remove(octave.bin + "/octave");
+      r = run_script(
+          "PATH=\"$1/bin\" TMPDIR=\"$1/tmp\" exec \"$0\" --png \"$1/a.png\" "
+          "heaviside_step_function 0 1 4 \"$1/s.m\"",
+          dir.path());
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(with_dir(r.err, dir.path()),
+              "plot_function: cannot draw 'DIR/a.png': " + std::string(c.reason) + packages + "\n");
+    EXPECT_EQ(read_file(dir.file("s.m")), read_file(golden + "/heaviside_0_1_4.m"));
+    EXPECT_EQ(read_file(dir.file("a.png")), "old image");
+    EXPECT_EQ(names_in(dir.path()), "a.png\nbin\ns.m\ntmp\n");
+    EXPECT_EQ(names_in(dir.file("tmp")), "");
+  }
+}
+
+// Killed while Octave draws: Octave goes with it, and so do the scratch
+// folder and the images' temporary files; the old image stays.
+TEST(PlotFunctionProgram, LeavesNoScratchFolderWhenKilledWhileDrawing) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TempDir dir;
+    write_file(dir.file("a.png"), "old image");
+    const FakeOctave octave(dir,
+                            "echo $$ >../../octave.pid.new && mv ../../octave.pid.new ../../octave.pid\n"
+                            "exec sleep 120\n");
+    // The stand-in finds octave.pid two folders up: TMPDIR/plot_function.XXXXXX.
+    const pid_t pid =
+        start_quietly({"--png", dir.file("a.png"), "heaviside_step_function", "0", "1", "4", dir.file("s.m")},
+                      octave.options.env);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!file_exists(dir.file("octave.pid")) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(file_exists(dir.file("octave.pid")));
+    const pid_t octave_pid = std::stoi(read_file(dir.file("octave.pid")));
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
+    EXPECT_EQ(names_in(dir.file("tmp")), "");
+    EXPECT_EQ(names_in(dir.path()), "a.png\nbin\noctave.pid\ns.m\ntmp\n");
+    EXPECT_EQ(read_file(dir.file("a.png")), "old image");
+    // Gone, or a zombie that nobody has reaped yet.
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      std::string stat;
+      try {
+        stat = read_file("/proc/" + std::to_string(octave_pid) + "/stat");
+      } catch (const std::exception&) {
+      }
+      const auto close_paren = stat.rfind(')');
+      ended = stat.empty() || (close_paren != std::string::npos && stat.compare(close_paren, 4, ") Z ") == 0);
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended) << "octave stand-in " << octave_pid << " still runs";
+  }
 }
 
 }  // namespace

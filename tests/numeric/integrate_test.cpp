@@ -1,0 +1,197 @@
+// The integrate program, run as a process, against integrals worked out
+// here from antiderivatives and, for the force curve, from its table by
+// trapezoids.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+using etudes::test::matches_golden;
+using etudes::test::run;
+
+const std::string golden = TEST_SOURCE_DIR "/golden";
+
+// The constants the sample functions are defined with: pi, and the period
+// 2 * pi, as doubles. The periodic functions repeat with exactly that
+// double period, so 4 * period (a power of two times it, exact) bounds a
+// whole number of their periods.
+constexpr double hp = 3.141592653589793;
+constexpr double period = hp + hp;
+
+std::string text(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.17g", x);
+  return b;
+}
+
+// The force curve's table, and the integral over one half period (0 to 5)
+// of the straight lines between its points: the trapezoid sum.
+long double force_half_period() {
+  const double time[] = {0, 0.25, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5};
+  const double force[] = {0, 1.6, 3.1, 4.2, 4.5, 4.02, 3.1, 2.2, 1.5, 1.2, 1.1, 1.05};
+  long double sum = 0;
+  for (int i = 0; i + 1 < 12; ++i)
+    sum += (static_cast<long double>(time[i + 1]) - time[i]) *
+           (static_cast<long double>(force[i]) + force[i + 1]) / 2;
+  return sum;
+}
+
+struct Output {
+  double value = NAN;
+  double estimate = NAN;
+};
+
+// The one line "VALUE\tESTIMATE\n"; false if the output is anything else.
+bool parse(const std::string& out, Output& o) {
+  char tail = 0;
+  return !out.empty() && out.back() == '\n' && out.find('\n') == out.size() - 1 &&
+         std::sscanf(out.c_str(), "%lf\t%lf%c", &o.value, &o.estimate, &tail) == 3 && tail == '\n';
+}
+
+// The printed estimate is not smaller than the error, and within the
+// tolerance (relative to the integral of |f|) unless the exit status says
+// it is not; the default tolerance is always met here.
+TEST(Integrate, MatchesIntegralsKnownExactly) {
+  const long double force = force_half_period();
+  const double b = hp / 2;  // the double nearest pi/2
+  struct {
+    const char* what;
+    const char* name;
+    double lower, upper;
+    long double exact;
+    long double l1;  // the integral of |f|
+  } const cases[] = {
+      {"clipped square from 0 to 3", "function_to_be_integrated", 0, 3, 26.0L / 3, 26.0L / 3},
+      {"the same in sample_functions", "unknown_function_1", 0, 3, 26.0L / 3, 26.0L / 3},
+      {"clipped square from -5 to 0.5", "unknown_function_1", -5, 0.5, 0, 0},
+      {"clipped square from 2 down to -1", "function_to_be_integrated", 2, -1, -7.0L / 3, 7.0L / 3},
+      {"step from -2 to 3", "heaviside_step_function", -2, 3, 3, 3},
+      {"square wave over 4 periods", "unknown_function_3", 0, 4 * period, 0,
+       4 * static_cast<long double>(period)},
+      {"square wave over 2 periods from -period", "unknown_function_3", -period, period, 0,
+       2 * static_cast<long double>(period)},
+      // 2048 cuts, each the double nearest a multiple of pi.
+      {"square wave over 1024 periods", "unknown_function_3", 0, 1024 * period, 0,
+       1024 * static_cast<long double>(period)},
+      {"sawtooth over 1024 periods", "unknown_function_4", 0, 1024 * period,
+       512 * static_cast<long double>(period), 512 * static_cast<long double>(period)},
+      {"sawtooth over 4 periods", "unknown_function_4", 0, 4 * period, 2 * static_cast<long double>(period),
+       2 * static_cast<long double>(period)},
+      {"triangle wave over 4 periods", "unknown_function_5", 0, 4 * period,
+       2 * static_cast<long double>(period), 2 * static_cast<long double>(period)},
+      {"force curve over its table", "unknown_function_6", 0, 5, force, force},
+      {"force curve over 2 periods", "unknown_function_6", -5, 15, 4 * force, 4 * force},
+      {"force curve mirrored", "unknown_function_6", 5, 10, force, force},
+      {"sine from 0 to pi", "unknown_function_7", 0, hp, 1 - std::cos(static_cast<long double>(hp)), 2},
+      {"sine over 3 half periods", "unknown_function_7", 0, 3 * hp,
+       1 - std::cos(static_cast<long double>(3 * hp)), 3 * 2},
+      {"cosine from 0 to pi/2", "unknown_function_8", 0, b, std::sin(static_cast<long double>(b)), 1},
+      {"sine plus cosine from 0 to pi/2", "unknown_function_2", 0, b,
+       1 - std::cos(static_cast<long double>(b)) + std::sin(static_cast<long double>(b)), 2},
+  };
+  struct {
+    const char* option;
+    double tolerance;
+  } const tolerances[] = {{nullptr, 1e-10}, {"1e-14", 1e-14}, {"1e-3", 1e-3}};
+  for (const auto& c : cases) {
+    for (const auto& t : tolerances) {
+      SCOPED_TRACE(std::string(c.what) + ", tolerance " + text(t.tolerance));
+      std::vector<std::string> args;
+      if (t.option) args = {"--tolerance", t.option};
+      args.insert(args.end(), {c.name, text(c.lower), text(c.upper)});
+      const auto r = run(INTEGRATE_PATH, args);
+      Output o;
+      ASSERT_TRUE(parse(r.out, o)) << r.out << r.err;
+      const long double error = std::fabs(o.value - c.exact);
+      EXPECT_LE(error, o.estimate) << r.out;
+      if (r.status == 3 && t.option) {
+        EXPECT_GT(o.estimate, t.tolerance * c.l1) << r.out;
+        continue;
+      }
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_LE(error, t.tolerance * c.l1) << r.out;
+    }
+  }
+}
+
+TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
+  const auto up = run(INTEGRATE_PATH, {"unknown_function_4", "-1", "2.5"});
+  const auto down = run(INTEGRATE_PATH, {"unknown_function_4", "2.5", "-1"});
+  ASSERT_EQ(up.status, 0) << up.err;
+  ASSERT_EQ(down.status, 0) << down.err;
+  EXPECT_EQ("-" + up.out, down.out);
+  for (const auto& bounds : std::vector<std::vector<std::string>>{{"2", "2"}, {"-0", "0"}}) {
+    const auto r = run(INTEGRATE_PATH, {"unknown_function_2", bounds[0], bounds[1]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0\t0\n") << bounds[0] << " " << bounds[1];
+  }
+}
+
+// Near 2^53 doubles lie 2 apart, and sine sampled there is a staircase that
+// no refinement smooths: the value and an honest estimate, exit status 3.
+TEST(Integrate, SaysWhenTheToleranceIsNotReached) {
+  const auto r = run(INTEGRATE_PATH, {"unknown_function_7", "9007199254740992", "9007199254741000"});
+  EXPECT_EQ(r.status, 3);
+  Output o;
+  ASSERT_TRUE(parse(r.out, o)) << r.out;
+  EXPECT_GT(o.estimate, 1e-10 * 8);
+  EXPECT_EQ(r.err.rfind("integrate: tolerance 1e-10 not reached: the error estimate is ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(Integrate, AnswersListHelpAndVersion) {
+  EXPECT_TRUE(matches_golden(run(INTEGRATE_PATH, {"--list"}), golden, "integrate_list"));
+  const auto help = run(INTEGRATE_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: integrate [--tolerance T] NAME LOWER UPPER\n", 0), 0u) << help.out;
+  const auto version = run(INTEGRATE_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "integrate (etudes) " ETUDES_VERSION "\n");
+}
+
+TEST(Integrate, RejectsBadInput) {
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+  } const cases[] = {
+      {"no_args", {}},
+      {"too_few", {"unknown_function_1", "0"}},
+      {"too_many", {"unknown_function_1", "0", "1", "2"}},
+      {"unknown_option", {"--tolerances", "1e-3", "unknown_function_1", "0", "1"}},
+      {"list_extra", {"--list", "unknown_function_1"}},
+      {"tolerance_missing", {"--tolerance"}},
+      {"tolerance_text", {"--tolerance", "tight", "unknown_function_1", "0", "1"}},
+      {"tolerance_zero", {"--tolerance", "0", "unknown_function_1", "0", "1"}},
+      {"tolerance_too_small", {"--tolerance", "1e-16", "unknown_function_1", "0", "1"}},
+      {"tolerance_too_large", {"--tolerance", "0.2", "unknown_function_1", "0", "1"}},
+      {"tolerance_nan", {"--tolerance", "nan", "unknown_function_1", "0", "1"}},
+      {"unknown_name", {"unknown_function_9", "0", "1"}},
+      {"plot_functions_only", {"function_plot", "0", "1"}},
+      {"lower_nan", {"unknown_function_1", "nan", "1"}},
+      {"lower_text", {"unknown_function_1", "one", "1"}},
+      {"upper_inf", {"unknown_function_1", "0", "inf"}},
+      {"upper_minus_inf", {"unknown_function_1", "0", "-inf"}},
+      {"too_many_pieces", {"unknown_function_3", "0", "1e9"}},
+      {"no_finite_integral", {"unknown_function_1", "0", "1e200"}},
+      {"beyond_the_period_count", {"unknown_function_4", "2e10", "2.0000001e10"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(matches_golden(run(INTEGRATE_PATH, c.args), golden, std::string("integrate_") + c.name))
+        << c.name;
+  }
+}
+
+TEST(Integrate, ReportsAFailedWriteToStandardOutput) {
+  for (const char* args : {"--list", "unknown_function_5 0 1"}) {
+    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" ") + args + " >/dev/full", INTEGRATE_PATH});
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, "integrate: cannot write to standard output: No space left on device\n") << args;
+  }
+}
+
+}  // namespace
