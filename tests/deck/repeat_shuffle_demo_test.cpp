@@ -48,31 +48,57 @@ TEST(RepeatShuffleDemo, EightCardsTwiceGiveEverySecondShuffle) {
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "[A2345678]\n");
 }
 
-// Each case: exit status 2, one line on stderr naming the problem, nothing on stdout.
+TEST(RepeatShuffleDemo, HelpAndVersion) {
+  const auto help = run(REPEAT_SHUFFLE_DEMO_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: repeat_shuffle_demo CARDS K\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+  const auto version = run(REPEAT_SHUFFLE_DEMO_PATH, {"--version", "A2", "1"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "repeat_shuffle_demo (etudes) " ETUDES_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+// `--` ends the options, so a deck may begin with '-'.
+TEST(RepeatShuffleDemo, DoubleDashEndsTheOptions) {
+  const auto r = run(REPEAT_SHUFFLE_DEMO_PATH, {"--", "-A", "1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "[A-]\n[-A]\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Each case: exit status 2, nothing on stdout, and on stderr the line naming
+// the problem, the usage line and the hint.
 TEST(RepeatShuffleDemo, BadInput) {
   struct Case {
     std::vector<std::string> args;
     const char* problem;
   };
   const Case cases[] = {
-      {{}, "missing arguments"},
-      {{"A2"}, "missing arguments"},
-      {{"A2", "1", "x"}, "too many arguments"},
-      {{"A23456789", "1"}, "CARDS has more than 8 cards"},
-      {{"A23456789TJQK", "0"}, "CARDS has more than 8 cards"},
-      {{"A2", ""}, "K is empty"},
-      {{"A2", "two"}, "K is not a decimal number"},
-      {{"A2", "1x"}, "K is not a decimal number"},
-      {{"A2", " 1"}, "K is not a decimal number"},
-      {{"A2", "+1"}, "K is not a decimal number"},
-      {{"A2", "1.5"}, "K is not a decimal number"},
-      {{"A2", "-"}, "K is not a decimal number"},
-      {{"A2", "--1"}, "K is not a decimal number"},
-      {{"A2", "-1"}, "K must not be negative"},
-      {{"A2", "-99999999999999999999999"}, "K must not be negative"},
-      {{"A2", "1001"}, "K is out of range (0 to 1000)"},
-      {{"A2", "2147483648"}, "K is out of range (0 to 1000)"},
-      {{"A2", "99999999999999999999999999999"}, "K is out of range (0 to 1000)"},
+      {{}, "missing operands CARDS and K"},
+      {{"A2"}, "missing operand K after 'A2'"},
+      {{"A2", "1", "x"}, "extra operand 'x'"},
+      {{"A2", "1", "--help"}, "extra operand '--help'"},  // options come before the operands
+      {{"--bogus", "A2", "1"}, "unrecognized option '--bogus'"},
+      {{"-A", "1"}, "invalid option -- 'A'"},
+      {{"A23456789", "1"}, "invalid CARDS 'A23456789': more than 8 cards"},
+      {{"A23456789TJQK", "0"}, "invalid CARDS 'A23456789TJQK': more than 8 cards"},
+      {{"A2", ""}, "invalid K '': empty"},
+      {{"A2", "two"}, "invalid K 'two': not a decimal number"},
+      {{"A2", "1x"}, "invalid K '1x': not a decimal number"},
+      {{"A2", " 1"}, "invalid K ' 1': not a decimal number"},
+      {{"A2", "+1"}, "invalid K '+1': not a decimal number"},
+      {{"A2", "1.5"}, "invalid K '1.5': not a decimal number"},
+      {{"A2", "-"}, "invalid K '-': not a decimal number"},
+      {{"A2", "--1"}, "invalid K '--1': not a decimal number"},
+      {{"A2", "-1"}, "invalid K '-1': negative"},
+      {{"A2", "-99999999999999999999999"}, "invalid K '-99999999999999999999999': negative"},
+      {{"A2", "1001"}, "invalid K '1001': out of range (0 to 1000)"},
+      {{"A2", "2147483648"}, "invalid K '2147483648': out of range (0 to 1000)"},
+      {{"A2", "99999999999999999999999999999"},
+       "invalid K '99999999999999999999999999999': out of range (0 to 1000)"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -82,7 +108,8 @@ TEST(RepeatShuffleDemo, BadInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("repeat_shuffle_demo: ") + c.problem +
-                         " (usage: repeat_shuffle_demo CARDS K)\n");
+                         "\nUsage: repeat_shuffle_demo CARDS K\n"
+                         "Try 'repeat_shuffle_demo --help' for more information.\n");
   }
 }
 
