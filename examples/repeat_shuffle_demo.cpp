@@ -94,20 +94,38 @@ ExactCount output_lines(int cards, int k) {
 
 constexpr std::uint64_t terminal_warning_bytes = std::uint64_t{1} << 30;
 
-// Lines are gathered here and written to stdout a block at a time.
-constexpr std::size_t buffer_size = 1 << 17;
+// Lines are gathered in `buffer` and written to stdout a block at a time;
+// the next line starts at `next`. A line may be started anywhere before the
+// end of the block, so the block is followed by room for a longest line.
+constexpr std::size_t block_size = 1 << 17;
 constexpr std::size_t longest_line = DECK_CAPACITY + 3;  // "[", the cards, "]\n"
-char buffer[buffer_size];
-std::size_t used = 0;
+char buffer[block_size + longest_line];
+char* next = buffer;
 
 [[noreturn]] void write_failed(int error) { std::exit(cli::stdout_failed(program, error)); }
 
-// Writes the gathered lines; ends the program when they cannot be written.
-void flush_lines() {
-  if (used == 0) return;
-  errno = 0;
-  if (fwrite_unlocked(buffer, 1, used, stdout) != used) write_failed(errno != 0 ? errno : EIO);
-  used = 0;
+// Writes `size` bytes to stdout; ends the program when they cannot be written.
+void write_out(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      write_failed(errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Writes the full block and moves the lines past it to the start; returns
+// where the next line goes. Called once a block is full, out of the way of
+// printDeck's own path.
+[[gnu::noinline, gnu::cold]] char* write_block() {
+  write_out(buffer, block_size);
+  const std::size_t past = static_cast<std::size_t>(next - (buffer + block_size));
+  std::memcpy(buffer, buffer + block_size, past);
+  next = buffer + past;
+  return next;
 }
 
 // Reads K: decimal digits only, a number from 0 to REPEAT_SHUFFLE_MAX_K.
@@ -140,16 +158,19 @@ bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
 
 }  // namespace
 
+// Called for each of up to millions of decks a second: the deck arrives in
+// registers and leaves as three stores at fixed offsets.
 extern "C" void printDeck(CardDeck deck) {
-  if (buffer_size - used < longest_line) flush_lines();
-  int n = deck.size < 0 ? 0 : deck.size;
-  if (n > DECK_CAPACITY) n = DECK_CAPACITY;
-  char* line = buffer + used;
+  char* line = next;
+  if (line >= buffer + block_size) [[unlikely]]
+    line = write_block();
+  unsigned n = static_cast<unsigned>(deck.size);
+  if (n > DECK_CAPACITY) [[unlikely]]
+    n = deck.size < 0 ? 0 : DECK_CAPACITY;
   line[0] = '[';
   std::memcpy(line + 1, deck.cards, DECK_CAPACITY);  // fixed size: one move; the tail is overwritten
-  line[n + 1] = ']';
-  line[n + 2] = '\n';
-  used += static_cast<std::size_t>(n) + 3;
+  std::memcpy(line + n + 1, "]\n", 2);
+  next = line + n + 3;
 }
 
 int main(int argc, char** argv) {
@@ -191,15 +212,10 @@ int main(int argc, char** argv) {
     std::fputs(" bytes)\n", stderr);
   }
 
-  // Blocks of buffer_size go straight through; stdout needs no buffer of its own.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  flockfile(stdout);
+  // The lines go straight to the descriptor: stdout's stream is not used.
   errno = 0;
   repeatShuffle(deck, k);
-  const int shuffle_error = errno;
-  flush_lines();
-  funlockfile(stdout);
-  if (shuffle_error == ENOMEM) return cli::fail(program, "out of memory");
-  if (std::fflush(stdout) != 0) write_failed(errno);
+  if (errno == ENOMEM) return cli::fail(program, "out of memory");
+  write_out(buffer, static_cast<std::size_t>(next - buffer));
   return 0;
 }
