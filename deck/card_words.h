@@ -27,16 +27,30 @@ struct CardWords {
     return w;
   }
 
-  // A record of `size` cards holding these: a value to pass straight to a
-  // function that takes the record by value, with nothing copied on the way.
+  // A record of `size` cards holding these, to pass straight to a function
+  // that takes it by value: built where the argument goes, in stores as wide
+  // as the loads that will read it. (A load that spans two stores still on
+  // their way to the cache waits for both to land.)
   template <class Deck>
   Deck to_deck(int size) const {
     static_assert(sizeof(Deck::cards) == Capacity);
     Deck deck;
+    if constexpr (sizeof(Deck) == 24 && offsetof(Deck, size) == 20) {
+      // 17 to 20 cards, passed in memory: one 16-byte store for the first
+      // 16 places and one 8-byte store for the rest and the count, the
+      // pieces in which a 24-byte record is copied and read.
+      using Pair = std::uint64_t __attribute__((vector_size(16)));
+      const Pair front = {word[0], word[1]};
+      const std::uint64_t back = (word[2] & 0xFFFFFFFF) | std::uint64_t{static_cast<std::uint32_t>(size)}
+                                                              << 32;
+      std::memcpy(&deck, &front, 16);
+      std::memcpy(reinterpret_cast<char*>(&deck) + 16, &back, 8);
+    } else {
 #pragma GCC unroll 4
-    for (std::size_t k = 0; k < count; ++k)
-      std::memcpy(deck.cards + 8 * k, &word[k], k + 1 < count ? 8 : last_bytes);
-    deck.size = size;
+      for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(deck.cards + 8 * k, &word[k], k + 1 < count ? 8 : last_bytes);
+      deck.size = size;
+    }
     return deck;
   }
 
