@@ -9,8 +9,8 @@
 //
 // The enumeration can print hundreds of megabytes, so printDeck appends each
 // line to a large buffer of the program's own, which goes to standard output
-// in big blocks. The first block that cannot be written ends the program:
-// the enumeration would otherwise go on for nothing, for hours.
+// in big blocks (line_blocks.h). The first block that cannot be written ends
+// the program: the enumeration would otherwise go on for nothing, for hours.
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "cli.h"
+#include "line_blocks.h"
 #include "repeat_shuffle.h"
 
 namespace {
@@ -94,39 +95,9 @@ ExactCount output_lines(int cards, int k) {
 
 constexpr std::uint64_t terminal_warning_bytes = std::uint64_t{1} << 30;
 
-// Lines are gathered in `buffer` and written to stdout a block at a time;
-// the next line starts at `next`. A line may be started anywhere before the
-// end of the block, so the block is followed by room for a longest line.
-constexpr std::size_t block_size = 1 << 17;
-constexpr std::size_t longest_line = DECK_CAPACITY + 3;  // "[", the cards, "]\n"
-char buffer[block_size + longest_line];
-char* next = buffer;
-
 [[noreturn]] void write_failed(int error) { std::exit(cli::stdout_failed(program, error)); }
 
-// Writes `size` bytes to stdout; ends the program when they cannot be written.
-void write_out(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      write_failed(errno);
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
-// Writes the full block and moves the lines past it to the start; returns
-// where the next line goes. Called once a block is full, out of the way of
-// printDeck's own path.
-[[gnu::noinline, gnu::cold]] char* write_block() {
-  write_out(buffer, block_size);
-  const std::size_t past = static_cast<std::size_t>(next - (buffer + block_size));
-  std::memcpy(buffer, buffer + block_size, past);
-  next = buffer + past;
-  return next;
-}
+etudes::deck::LineBlocks<write_failed> output;
 
 // Reads K: decimal digits only, a number from 0 to REPEAT_SHUFFLE_MAX_K.
 // On failure returns false with `problem` saying what is wrong.
@@ -158,20 +129,7 @@ bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
 
 }  // namespace
 
-// Called for each of up to millions of decks a second: the deck arrives in
-// registers and leaves as three stores at fixed offsets.
-extern "C" void printDeck(CardDeck deck) {
-  char* line = next;
-  if (line >= buffer + block_size) [[unlikely]]
-    line = write_block();
-  unsigned n = static_cast<unsigned>(deck.size);
-  if (n > DECK_CAPACITY) [[unlikely]]
-    n = deck.size < 0 ? 0 : DECK_CAPACITY;
-  line[0] = '[';
-  std::memcpy(line + 1, deck.cards, DECK_CAPACITY);  // fixed size: one move; the tail is overwritten
-  std::memcpy(line + n + 1, "]\n", 2);
-  next = line + n + 3;
-}
+extern "C" void printDeck(CardDeck deck) { output.append(deck); }
 
 int main(int argc, char** argv) {
   static const option options[] = {{"count", no_argument, nullptr, 'c'}, {nullptr, 0, nullptr, 0}};
@@ -216,6 +174,6 @@ int main(int argc, char** argv) {
   errno = 0;
   repeatShuffle(deck, k);
   if (errno == ENOMEM) return cli::fail(program, "out of memory");
-  write_out(buffer, static_cast<std::size_t>(next - buffer));
+  output.flush();
   return 0;
 }
