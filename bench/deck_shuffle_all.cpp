@@ -1,7 +1,8 @@
-// Benchmark driver: prints every outcome of one riffle shuffle of the first N
-// cards (default 20) of "A23456789TJQKabcdefg" through deck_shuffle, with the
-// printDeck of the demo programs (line_blocks.h): lines built in a large
-// buffer and written in blocks.
+// Benchmark driver: deck_shuffle_all [N [TIMES]] prints every outcome of one
+// riffle shuffle of the first N cards (default 20) of "A23456789TJQKabcdefg"
+// through deck_shuffle, TIMES times over (default once), with the printDeck
+// of the demo programs (line_blocks.h): lines built in a large buffer and
+// written in blocks.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,14 +25,15 @@ extern "C" void printDeck(CardDeck deck) { output.append(deck); }
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : DECK_CAPACITY;
-  if (n < 0 || n > DECK_CAPACITY) {
-    std::fprintf(stderr, "deck_shuffle_all: N must be 0 to %d\n", DECK_CAPACITY);
+  const int times = argc > 2 ? std::atoi(argv[2]) : 1;
+  if (n < 0 || n > DECK_CAPACITY || times < 0) {
+    std::fprintf(stderr, "deck_shuffle_all: N must be 0 to %d, TIMES 0 or more\n", DECK_CAPACITY);
     return 2;
   }
   CardDeck deck{};
   std::memcpy(deck.cards, "A23456789TJQKabcdefg", DECK_CAPACITY);
   deck.size = n;
-  shuffle(deck);
+  for (int i = 0; i < times; ++i) shuffle(deck);
   output.flush();
   return 0;
 }
