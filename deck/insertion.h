@@ -14,14 +14,16 @@
 //   void call_ended();  // a call with j > 0 ends
 //
 // Speed: the enumerations print up to 16 million decks in a run, and this
-// recursion is where their time went. Built card by card, each deck was
+// recursion was where their time went. Built card by card, each deck was
 // read back whole right after its single-byte stores (to pass it by value
 // to printDeck, or to copy it a level down), and a whole-record load that
-// straddles recent byte stores stalls until they reach the cache: 80% of
-// `repeat_shuffle_demo A2345678 3` (12 ns a deck) was spent there. The
-// recursion now holds the cards in 64-bit words (card_words.h) and inserts a
-// card with shifts and masks, so every record is written and read in whole
-// words.
+// straddles recent byte stores waits until they reach the cache: perf put
+// 80% of `repeat_shuffle_demo A2345678 3` there (155 ms of CPU, 9.5 ns a
+// deck). The recursion now holds the cards in 64-bit words (card_words.h),
+// inserts a card with shifts and masks, builds each finished record in
+// whole-word stores where printDeck's argument goes, and runs the last two
+// levels in one loop nest: 48 ms with the demo's printing (line_blocks.h),
+// 3 ns a deck; the 20-card shuffle of 1 million decks went from 20 to 10 ms.
 #ifndef ETUDES_DECK_INSERTION_H
 #define ETUDES_DECK_INSERTION_H
 
