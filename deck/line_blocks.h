@@ -4,10 +4,10 @@
 // standard output in blocks of 128 KiB through write(2).
 //
 // A line costs three stores at fixed offsets ("[", the deck's whole card
-// array, "]\n" after the last card) and no call of its own: printing had become half
-// the time of `repeat_shuffle_demo A2345678 3` once the enumeration was fast
-// (an index into the buffer, a per-line capacity test and fwrite), and this
-// form took its CPU time from 58 ms to 49 ms.
+// array, "]\n" after the last card) and no call of its own: printing had
+// become half the time of `repeat_shuffle_demo A2345678 3` once the
+// enumeration was fast (an index into the buffer, a per-line capacity test
+// and fwrite), and this form took its CPU time from 58 ms to 49 ms.
 #ifndef ETUDES_DECK_LINE_BLOCKS_H
 #define ETUDES_DECK_LINE_BLOCKS_H
 
