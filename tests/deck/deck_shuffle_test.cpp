@@ -62,14 +62,17 @@ TEST(Interleave, EverySmallPairMatchesTheReference) {
 
 // Decks of 17 to 20 cards, every card place of the record in play.
 TEST(Interleave, LargeDecksMatchTheReference) {
-  const std::pair<std::string, std::string> cases[] = {{"ABCDEFGHIJKLMNOPQ", "xyz"},
-                                                       {"xy", "ABCDEFGHIJKLMNOPQR"},
-                                                       {"ABCDEFGHIJKLMN", "uvwxyz"},
-                                                       {"ABCDEFGHIJKLMNOPQRS", ""}};
-  for (const auto& [upper, lower] : cases) {
-    SCOPED_TRACE(upper + " | " + lower);
-    const Lines lines = printed_by([&] { interleave(make_deck(upper), make_deck(lower)); });
-    EXPECT_EQ(lines, deck_reference::interleavings(upper, lower));
+  struct Case {
+    std::string upper, lower;
+  };
+  const Case cases[] = {{"ABCDEFGHIJKLMNOPQ", "xyz"},
+                        {"xy", "ABCDEFGHIJKLMNOPQR"},
+                        {"ABCDEFGHIJKLMN", "uvwxyz"},
+                        {"ABCDEFGHIJKLMNOPQRS", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.upper + " | " + c.lower);
+    const Lines lines = printed_by([&] { interleave(make_deck(c.upper), make_deck(c.lower)); });
+    EXPECT_EQ(lines, deck_reference::interleavings(c.upper, c.lower));
   }
 }
 
