@@ -285,13 +285,18 @@ TEST(RepeatShuffleDemo, BadInput) {
 }
 
 // Six shuffles of eight cards make 254^6 lines, more than any run could
-// print: the first failed write has to end the enumeration.
+// print: the first failed write has to end the enumeration. What --count
+// prints goes the same way.
 TEST(RepeatShuffleDemo, StopsAtTheFirstFailedWrite) {
-  for (const FailingSink& sink : failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = run_into(sink, REPEAT_SHUFFLE_DEMO_PATH, {"A2345678", "6"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("repeat_shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+  const std::vector<std::vector<std::string>> runs = {{"A2345678", "6"}, {"--count", "A2345678", "6"}};
+  for (const auto& args : runs) {
+    for (const FailingSink& sink : failing_sinks) {
+      SCOPED_TRACE(args[0] + " into " + sink.kind);
+      const auto r = run_into(sink, REPEAT_SHUFFLE_DEMO_PATH, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                std::string("repeat_shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+    }
   }
 }
 
