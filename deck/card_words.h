@@ -41,8 +41,8 @@ struct CardWords {
       // pieces in which a 24-byte record is copied and read.
       using Pair = std::uint64_t __attribute__((vector_size(16)));
       const Pair front = {word[0], word[1]};
-      const std::uint64_t back = (word[2] & 0xFFFFFFFF) | std::uint64_t{static_cast<std::uint32_t>(size)}
-                                                              << 32;
+      const std::uint64_t count_bits = std::uint64_t{static_cast<std::uint32_t>(size)} << 32;
+      const std::uint64_t back = (word[2] & 0xFFFFFFFF) | count_bits;
       std::memcpy(&deck, &front, 16);
       std::memcpy(reinterpret_cast<char*>(&deck) + 16, &back, 8);
     } else {
