@@ -1,10 +1,17 @@
 #!/bin/sh
 # Deck-shuffling benchmarks: the enumerations' output into a pipe against
-# cat copying the same bytes into a pipe.
+# cat copying the same bytes into the same kind of pipe, which is the
+# machine's limit for moving them (the "limit" column is the anchor).
 #   sh bench/deck.sh BUILD_DIR WORK_DIR
 # BUILD_DIR: a release build configured with -DETUDES_BENCH=ON.
-# WORK_DIR: an empty scratch folder (the outputs are written there, 180 MB
-# at most, and checked byte for byte against the program's size figures).
+# WORK_DIR: an empty scratch folder (each output is written there once, 360
+# MB at most, checked for its size and removed after its row).
+#
+# Each goal's row comes with half and double its output, to show how the
+# cost grows: repeat_shuffle_demo's half is the first half of its bytes (the
+# reader, dd in blocks of cat's size, stops there and the writer ends on
+# SIGPIPE), its double two runs into one pipe; the 20-card
+# shuffle's half is 19 cards, its double the 20 cards shuffled twice.
 set -eu
 build=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
@@ -22,33 +29,35 @@ expect_size() {
   [ "$size" -eq "$2" ] || { echo "$1: $size bytes, expected $2" >&2; exit 1; }
 }
 
-# repeat_shuffle_demo CARDS K: (2^n - 2)^K lines of n + 3 bytes.
-repeat_row() {
-  cards=$1 k=$2 bytes=$3 name=$4 goal=$5
-  out=$work/repeat_${cards}_$k.out
-  "$demo" "$cards" "$k" >"$out"
-  expect_size "$out" "$bytes"
+# row NAME GOAL PRODUCER TOTAL READER [BYTES]: PRODUCER's output, TOTAL bytes,
+# into a pipe to READER, against cat of the same bytes from a file into the
+# same READER; with BYTES, READER takes only the first BYTES of them.
+row() {
+  name=$1 goal=$2 producer=$3 total=$4 reader=$5 bytes=${6:-$4}
+  out=$work/deck.out
+  sh -c "{ $producer; }" >"$out"
+  expect_size "$out" "$total"
+  truncate -s "$bytes" "$out"
   compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$demo' $cards $k | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
+    "{ $producer; } | $reader" "cat '$out' | $reader" anchor
   rm -f "$out"
 }
 
-# deck_shuffle_all N: every shuffle of N cards, (2^N - 2) lines of N + 3 bytes.
-shuffle_row() {
-  n=$1 bytes=$2 name=$3 goal=$4
-  out=$work/shuffle_$n.out
-  "$shuffles" "$n" >"$out"
-  expect_size "$out" "$bytes"
-  compare "$name" "cat of the same bytes into a pipe" "$goal" \
-    "'$shuffles' $n | cat >/dev/null" "cat '$out' | cat >/dev/null" anchor
-  rm -f "$out"
-}
+# repeat_shuffle_demo A2345678 3: 254^3 lines of 11 bytes.
+r3=180257704
+row "repeat_shuffle_demo A2345678 3 into a pipe (180 MB)" 1.5 \
+  "'$demo' A2345678 3" $r3 "cat >/dev/null"
+row "scaling: repeat_shuffle_demo A2345678 3, its first half (90 MB)" - \
+  "'$demo' A2345678 3" $r3 "dd bs=128K iflag=fullblock,count_bytes count=$((r3 / 2)) status=none >/dev/null" \
+  $((r3 / 2))
+row "scaling: repeat_shuffle_demo A2345678 3 twice (360 MB)" - \
+  "'$demo' A2345678 3; '$demo' A2345678 3" $((2 * r3)) "cat >/dev/null"
 
-repeat_row A2345678 3 180257704 "repeat_shuffle_demo A2345678 3 into a pipe" 4
-shuffle_row 20 24117202 "shuffle of 20 cards (deck_shuffle) into a pipe" 4
-
-# Scaling: smaller runs of the same two, to compare the cost per output byte.
-repeat_row A234567 3 20003760 "scaling: repeat_shuffle_demo A234567 3 (20 MB)" -
-repeat_row A2345678 2 709676 "scaling: repeat_shuffle_demo A2345678 2 (0.7 MB)" -
-shuffle_row 19 11534292 "scaling: shuffle of 19 cards (11.5 MB)" -
-shuffle_row 18 5504982 "scaling: shuffle of 18 cards (5.5 MB)" -
+# deck_shuffle_all N [TIMES]: 2^N - 2 lines of N + 3 bytes, TIMES over.
+s20=24117202
+row "shuffle of 20 cards (deck_shuffle) into a pipe (24 MB)" 1.2 \
+  "'$shuffles' 20" $s20 "cat >/dev/null"
+row "scaling: shuffle of 19 cards, half the bytes (11.5 MB)" - \
+  "'$shuffles' 19" 11534292 "cat >/dev/null"
+row "scaling: shuffle of 20 cards twice (48 MB)" - \
+  "'$shuffles' 20 2" $((2 * s20)) "cat >/dev/null"

@@ -1,48 +1,39 @@
-// Benchmark driver: prints every outcome of one riffle shuffle of the first N
-// cards (default 20) of "A23456789TJQKabcdefg" through deck_shuffle, with a
-// printDeck that gathers lines in a large buffer and writes it in blocks.
+// Benchmark driver: deck_shuffle_all [N [TIMES]] prints every outcome of one
+// riffle shuffle of the first N cards (default 20) of "A23456789TJQKabcdefg"
+// through deck_shuffle, TIMES times over (default once), with the printDeck
+// of the demo programs (line_blocks.h): lines built in a large buffer and
+// written in blocks.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "deck_shuffle.h"
+#include "line_blocks.h"
 
 namespace {
 
-constexpr std::size_t buffer_size = 1 << 17;
-constexpr std::size_t longest_line = DECK_CAPACITY + 3;
-char buffer[buffer_size];
-std::size_t used = 0;
-
-void flush_lines() {
-  if (used > 0) fwrite_unlocked(buffer, 1, used, stdout);
-  used = 0;
+[[noreturn]] void write_failed(int error) {
+  std::fprintf(stderr, "deck_shuffle_all: cannot write to standard output: %s\n", std::strerror(error));
+  std::exit(1);
 }
+
+etudes::deck::LineBlocks<write_failed> output;
 
 }  // namespace
 
-extern "C" void printDeck(CardDeck deck) {
-  if (buffer_size - used < longest_line) flush_lines();
-  const int n = deck.size < 0 ? 0 : deck.size;
-  char* line = buffer + used;
-  line[0] = '[';
-  std::memcpy(line + 1, deck.cards, DECK_CAPACITY);
-  line[n + 1] = ']';
-  line[n + 2] = '\n';
-  used += static_cast<std::size_t>(n) + 3;
-}
+extern "C" void printDeck(CardDeck deck) { output.append(deck); }
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : DECK_CAPACITY;
-  if (n < 0 || n > DECK_CAPACITY) {
-    std::fprintf(stderr, "deck_shuffle_all: N must be 0 to %d\n", DECK_CAPACITY);
+  const int times = argc > 2 ? std::atoi(argv[2]) : 1;
+  if (n < 0 || n > DECK_CAPACITY || times < 0) {
+    std::fprintf(stderr, "deck_shuffle_all: N must be 0 to %d, TIMES 0 or more\n", DECK_CAPACITY);
     return 2;
   }
   CardDeck deck{};
   std::memcpy(deck.cards, "A23456789TJQKabcdefg", DECK_CAPACITY);
   deck.size = n;
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  shuffle(deck);
-  flush_lines();
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  for (int i = 0; i < times; ++i) shuffle(deck);
+  output.flush();
+  return 0;
 }

@@ -9,7 +9,9 @@
 namespace {
 
 struct PrintWithCounter {
-  void finished(const CardDeck& deck) const { printDeck(deck); }
+  void finished(const etudes::deck::WordsOf<CardDeck>& cards, int size) const {
+    printDeck(cards.to_deck<CardDeck>(size));
+  }
   // Each call counts itself once and writes the count, which is always 1.
   void call_ended() const { std::putchar('1'); }
 };

@@ -12,7 +12,9 @@ namespace {
 
 // Every finished deck is printed; nothing happens at the end of a call.
 struct PrintEach {
-  void finished(const CardDeck& deck) const { printDeck(deck); }
+  void finished(const etudes::deck::WordsOf<CardDeck>& cards, int size) const {
+    printDeck(cards.to_deck<CardDeck>(size));
+  }
   void call_ended() const {}
 };
 

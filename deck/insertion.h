@@ -8,15 +8,37 @@
 // insert indices. The modules differ only in what happens to a finished deck
 // and at the end of a call that inserted a card, which the Actions type says:
 //
-//   void finished(const Deck& deck);  // the receiving deck holds every card
-//   void call_ended();                // a call with j > 0 ends
+//   // The receiving deck holds every card: `size` of them, in `cards`
+//   // (WordsOf<Deck>; cards.to_deck<Deck>(size) is the record).
+//   void finished(const WordsOf<Deck>& cards, int size);
+//   void call_ended();  // a call with j > 0 ends
+//
+// Speed: the enumerations print up to 16 million decks in a run, and this
+// recursion was where their time went. Built card by card, each deck was
+// read back whole right after its single-byte stores (to pass it by value
+// to printDeck, or to copy it a level down), and a whole-record load that
+// straddles recent byte stores waits until they reach the cache: perf put
+// 80% of `repeat_shuffle_demo A2345678 3` there (155 ms of CPU, 9.5 ns a
+// deck). The recursion now holds the cards in 64-bit words (card_words.h),
+// inserts a card with shifts and masks, builds each finished record in
+// whole-word stores where printDeck's argument goes, and runs the last two
+// levels in one loop nest: 48 ms with the demo's printing (line_blocks.h),
+// 3 ns a deck; the 20-card shuffle of 1 million decks went from 20 to 10 ms.
 #ifndef ETUDES_DECK_INSERTION_H
 #define ETUDES_DECK_INSERTION_H
 
+#include "card_words.h"
+
 namespace etudes::deck {
+
+// The cards of a Deck record in words.
+template <class Deck>
+using WordsOf = CardWords<sizeof(Deck::cards)>;
 
 template <class Deck, class Actions>
 class Insertion {
+  using Words = WordsOf<Deck>;
+
  public:
   // `giving` holds the cards to insert; only its first j places are read.
   Insertion(const char* giving, Actions& actions) : giving_(giving), actions_(actions) {}
@@ -25,38 +47,38 @@ class Insertion {
   // at every index from p down to 0 (p < 0 inserts nothing). Callers keep
   // 0 <= j, p <= upper.size and upper.size + j <= the record's capacity.
   void run(const Deck& upper, int j, int p) const {
-    if (j == 0) {
-      actions_.finished(upper);
+    const Words cards = Words::load(upper.cards);
+    if (j == 0)
+      actions_.finished(cards, upper.size);
+    else
+      insert(cards, upper.size, j, p);
+  }
+
+ private:
+  // The same for a receiving deck of `size` cards held in words.
+  void insert(Words upper, int size, int j, int p) const {
+    const unsigned char card = static_cast<unsigned char>(giving_[j - 1]);
+    if (j == 1) {
+      finish(upper, size, card, p);
       return;
     }
-    if (p >= 0) {
-      const char card = giving_[j - 1];
-      // Start with the card at index p, the receiving deck's cards from p on
-      // one place further back ...
-      Deck temp = upper;
-      temp.size = upper.size + 1;
-      for (int q = upper.size; q > p; --q) temp.cards[q] = upper.cards[q - 1];
-      temp.cards[p] = card;
-      next(temp, j - 1, p);
-      // ... then move it one place to the front at a time: the card it
-      // passes goes back to its old index + 1.
-      for (int i = p - 1; i >= 0; --i) {
-        temp.cards[i + 1] = upper.cards[i];
-        temp.cards[i] = card;
-        next(temp, j - 1, i);
-      }
+    if (j == 2) {
+      // The last two cards in one loop nest: the calls of the last level,
+      // which make a few decks each, are most of the calls.
+      const unsigned char last = static_cast<unsigned char>(giving_[0]);
+      for (int i = p; i >= 0; --i) finish(upper.inserted(i, card), size + 1, last, i);
+    } else {
+      for (int i = p; i >= 0; --i) insert(upper.inserted(i, card), size + 1, j - 1, i);
     }
     actions_.call_ended();
   }
 
- private:
-  // The deck with the last card inserted is finished: hand it on without
-  // another call (the output's hot path).
-  void next(const Deck& deck, int j, int p) const {
-    if (j == 0)
-      actions_.finished(deck);
-    else
-      run(deck, j, p);
+  // The last card, at every index from p down to 0: every deck is finished.
+  // Each is made straight from the receiving deck, so that no deck waits
+  // for the one before it.
+  [[gnu::always_inline]] void finish(Words upper, int size, unsigned char card, int p) const {
+    for (int i = p; i >= 0; --i) actions_.finished(upper.inserted(i, card), size + 1);
+    actions_.call_ended();
   }
 
   const char* giving_;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "insertion.h"
 
@@ -24,16 +25,21 @@ struct CutPair {
 
 class RepeatedShuffle;
 
-// A finished interleaving is the outcome of this shuffle and the deck of the
-// next one; after the last shuffle it is printed.
-struct ShuffleAgain {
-  const RepeatedShuffle& repeat;
-  int k;  // shuffles left, including the one that finished the deck
-  void finished(const CardDeck& deck) const;
+using Words = etudes::deck::WordsOf<CardDeck>;
+
+// The last shuffle: every finished interleaving is an outcome, printed.
+struct PrintEach {
+  void finished(const Words& cards, int size) const { printDeck(cards.to_deck<CardDeck>(size)); }
   void call_ended() const {}
 };
 
-using Insertion = etudes::deck::Insertion<CardDeck, const ShuffleAgain>;
+// Before the last shuffle: a finished interleaving is the deck of the next.
+struct ShuffleAgain {
+  const RepeatedShuffle& repeat;
+  int k;  // shuffles left after the one that finished the deck, at least 1
+  void finished(const Words& cards, int size) const;
+  void call_ended() const {}
+};
 
 class RepeatedShuffle {
  public:
@@ -48,30 +54,41 @@ class RepeatedShuffle {
     }
     if (deck.size < 2) return;  // no cut
     CutPair& cuts = levels_[k - 1];
-    etudes::deck::for_each_cut(deck, cuts.upper, cuts.lower, [&](const CardDeck& upper, const CardDeck& lower) {
-      interleave_parts(upper, lower, k);
-    });
+    etudes::deck::for_each_cut(
+        deck, cuts.upper, cuts.lower,
+        [&](const CardDeck& upper, const CardDeck& lower) { interleave_parts(upper, lower, k); });
   }
 
   void interleave_parts(const CardDeck& upperdeck, const CardDeck& lowerdeck, int k) const {
-    const ShuffleAgain again{*this, k};
-    etudes::deck::interleave_decks(upperdeck, lowerdeck, again);
+    with_actions(k,
+                 [&](const auto& actions) { etudes::deck::interleave_decks(upperdeck, lowerdeck, actions); });
   }
 
   void insert(const CardDeck& upperdeck, const CardDeck& lowerdeck, int j, int p, int k) const {
-    const ShuffleAgain again{*this, k};
-    Insertion(lowerdeck.cards, again).run(upperdeck, j, p);
+    with_actions(k, [&](const auto& actions) {
+      etudes::deck::Insertion<CardDeck, std::remove_reference_t<decltype(actions)>>(lowerdeck.cards, actions)
+          .run(upperdeck, j, p);
+    });
   }
 
  private:
+  // Runs run(actions) with what becomes of a deck that this shuffle
+  // finishes with k shuffles left, this one included; with none left (k < 1)
+  // nothing does, and nothing is run: no deck would be printed.
+  template <class Run>
+  void with_actions(int k, Run run) const {
+    if (k == 1) {
+      run(PrintEach());
+    } else if (k > 1) {
+      run(ShuffleAgain{*this, k - 1});
+    }
+  }
+
   CutPair* levels_;
 };
 
-void ShuffleAgain::finished(const CardDeck& deck) const {
-  if (k == 1)
-    printDeck(deck);
-  else if (k > 1)
-    repeat.shuffle_deck(deck, k - 1);
+void ShuffleAgain::finished(const Words& cards, int size) const {
+  repeat.shuffle_deck(cards.to_deck<CardDeck>(size), k);
 }
 
 // Runs enumerate(repeat) with the cut arrays for `levels` shuffles, obtained

@@ -1,119 +1,179 @@
-// repeat_shuffle_demo CARDS K: prints every outcome of K successive riffle
-// shuffles of the deck CARDS (up to 8 cards, one character each), one line
-// per outcome, through the repeat_shuffle module.
+// repeat_shuffle_demo [OPTION]... CARDS K: prints every outcome of K
+// successive riffle shuffles of the deck CARDS (up to 8 cards, one character
+// each), one line per outcome, through the repeat_shuffle module.
+//
+// --count prints how many lines and bytes the enumeration would write,
+// exactly, without running it. Before a run whose output would pass 1 GiB
+// into a terminal, a warning goes to stderr: four shuffles of 8 cards are
+// 46 GB.
 //
 // The enumeration can print hundreds of megabytes, so printDeck appends each
 // line to a large buffer of the program's own, which goes to standard output
-// in big blocks. The first block that cannot be written ends the program:
-// the enumeration would otherwise go on for nothing, for hours.
+// in big blocks (line_blocks.h). The first block that cannot be written ends
+// the program: the enumeration would otherwise go on for nothing, for hours.
+#include <unistd.h>
+
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "cli.h"
+#include "line_blocks.h"
 #include "repeat_shuffle.h"
 
 namespace {
 
-static_assert(sizeof(long) == 8, "K is parsed into a 64-bit long");
-
-constexpr const char* program = "repeat_shuffle_demo";
-
-// Lines are gathered here and written to stdout a block at a time.
-constexpr std::size_t buffer_size = 1 << 17;
-constexpr std::size_t longest_line = DECK_CAPACITY + 3;  // "[", the cards, "]\n"
-char buffer[buffer_size];
-std::size_t used = 0;
-
-[[noreturn]] void write_failed(int error) {
-  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
-  std::exit(1);
-}
-
-// Writes the gathered lines; ends the program when they cannot be written.
-void flush_lines() {
-  if (used == 0) return;
-  errno = 0;
-  if (fwrite_unlocked(buffer, 1, used, stdout) != used) write_failed(errno != 0 ? errno : EIO);
-  used = 0;
-}
+namespace cli = etudes::deck;
 
 #define TEXT_OF(x) #x
 #define NUMBER_TEXT(x) TEXT_OF(x)
 
+const cli::Program program = {
+    "repeat_shuffle_demo", "[--count] CARDS K",
+    "Print every outcome of K successive riffle shuffles of the deck CARDS, one\n"
+    "line per outcome: \"[\", the cards, \"]\". CARDS holds 0 to 8 cards, one byte\n"
+    "each, top card first; K is a whole number from 0 to " NUMBER_TEXT(REPEAT_SHUFFLE_MAX_K) ".\n"
+    "\n"
+    "  --count    print only how many lines and bytes the output has, exactly,\n"
+    "             as \"LINES lines, BYTES bytes\"\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"};
+
+// An exact whole number in base 10^9 limbs, least significant first, for
+// the counts of lines and bytes: (2^8 - 2)^1000 has 2405 digits. Each count
+// is a product of at most REPEAT_SHUFFLE_MAX_K + 1 factors below 10^3, so
+// it has fewer than 3 (REPEAT_SHUFFLE_MAX_K + 1) digits.
+class ExactCount {
+ public:
+  explicit ExactCount(std::uint32_t value) : limbs_{value % limb_base, value / limb_base} {
+    used_ = limbs_[1] != 0 ? 2 : 1;
+  }
+
+  // Multiplies by `factor` (below 10^3).
+  void multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < used_; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product % limb_base);
+      carry = product / limb_base;
+    }
+    if (carry != 0) limbs_[used_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  // Whether the number is above `limit`, which is below 10^18.
+  bool exceeds(std::uint64_t limit) const {
+    if (used_ > 2) return true;  // at least 10^18
+    return std::uint64_t{limbs_[1]} * limb_base + limbs_[0] > limit;
+  }
+
+  // Writes the decimal digits, without leading zeros.
+  void print(std::FILE* stream) const {
+    std::fprintf(stream, "%u", limbs_[used_ - 1]);
+    for (int i = used_ - 2; i >= 0; --i) std::fprintf(stream, "%09u", limbs_[i]);
+  }
+
+ private:
+  static constexpr std::uint32_t limb_base = 1000000000;
+  static constexpr int max_limbs = 3 * (REPEAT_SHUFFLE_MAX_K + 1) / 9 + 1;
+  std::uint32_t limbs_[max_limbs];
+  int used_;
+};
+
+// The lines that k shuffles of a deck of `cards` cards print: the deck
+// itself once without a shuffle, nothing for a deck with no cut, otherwise
+// the 2^cards - 2 outcomes of one shuffle, k times over.
+ExactCount output_lines(int cards, int k) {
+  if (k == 0) return ExactCount(1);
+  if (cards < 2) return ExactCount(0);
+  ExactCount lines(1);
+  for (int i = 0; i < k; ++i) lines.multiply((1u << cards) - 2);
+  return lines;
+}
+
+constexpr std::uint64_t terminal_warning_bytes = std::uint64_t{1} << 30;
+
+[[noreturn]] void write_failed(int error) { std::exit(cli::stdout_failed(program, error)); }
+
+etudes::deck::LineBlocks<write_failed> output;
+
 // Reads K: decimal digits only, a number from 0 to REPEAT_SHUFFLE_MAX_K.
-// On failure returns false with `problem` naming what is wrong.
+// On failure returns false with `problem` saying what is wrong.
 bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
   if (text.empty()) {
-    problem = "K is empty";
+    problem = "empty";
     return false;
   }
   const bool signed_negative = text.front() == '-' && text.size() > 1;
   long value = 0;
   for (char c : signed_negative ? text.substr(1) : text) {
     if (c < '0' || c > '9') {
-      problem = "K is not a decimal number";
+      problem = "not a decimal number";
       return false;
     }
     if (value <= REPEAT_SHUFFLE_MAX_K) value = value * 10 + (c - '0');  // stops growing once too large
   }
   if (signed_negative) {
-    problem = "K must not be negative";
+    problem = "negative";
     return false;
   }
   if (value > REPEAT_SHUFFLE_MAX_K) {
-    problem = "K is out of range (0 to " NUMBER_TEXT(REPEAT_SHUFFLE_MAX_K) ")";
+    problem = "out of range (0 to " NUMBER_TEXT(REPEAT_SHUFFLE_MAX_K) ")";
     return false;
   }
   k = static_cast<int>(value);
   return true;
 }
 
-int usage_error(const char* problem) {
-  std::fprintf(stderr, "%s: %s (usage: %s CARDS K)\n", program, problem, program);
-  return 2;
-}
-
 }  // namespace
 
-extern "C" void printDeck(CardDeck deck) {
-  if (buffer_size - used < longest_line) flush_lines();
-  int n = deck.size < 0 ? 0 : deck.size;
-  if (n > DECK_CAPACITY) n = DECK_CAPACITY;
-  char* line = buffer + used;
-  line[0] = '[';
-  std::memcpy(line + 1, deck.cards, DECK_CAPACITY);  // fixed size: one move; the tail is overwritten
-  line[n + 1] = ']';
-  line[n + 2] = '\n';
-  used += static_cast<std::size_t>(n) + 3;
-}
+extern "C" void printDeck(CardDeck deck) { output.append(deck); }
 
 int main(int argc, char** argv) {
-  if (argc != 3) return usage_error(argc < 3 ? "missing arguments" : "too many arguments");
-  const std::string_view cards = argv[1];
-  if (cards.size() > DECK_CAPACITY) return usage_error("CARDS has more than 8 cards");
+  static const option options[] = {{"count", no_argument, nullptr, 'c'}, {nullptr, 0, nullptr, 0}};
+  bool count_only = false;
+  const int first =
+      cli::parse_options(program, argc, argv, options, "", [&](int, const char*) { count_only = true; });
+  const int operands = argc - first;
+  if (operands == 0) cli::usage_error(program, "missing operands CARDS and K");
+  if (operands == 1) cli::usage_error(program, "missing operand K after '%s'", argv[first]);
+  if (operands > 2) cli::usage_error(program, "extra operand '%s'", argv[first + 2]);
+  const std::string_view cards = argv[first];
+  if (cards.size() > DECK_CAPACITY)
+    cli::usage_error(program, "invalid CARDS '%s': more than %d cards", argv[first], DECK_CAPACITY);
   int k = 0;
   const char* problem = nullptr;
-  if (!parse_shuffles(argv[2], k, problem)) return usage_error(problem);
+  if (!parse_shuffles(argv[first + 1], k, problem))
+    cli::usage_error(program, "invalid K '%s': %s", argv[first + 1], problem);
 
   CardDeck deck{};
   std::memcpy(deck.cards, cards.data(), cards.size());
   deck.size = static_cast<int>(cards.size());
 
-  // Blocks of buffer_size go straight through; stdout needs no buffer of its own.
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
-  flockfile(stdout);
+  const ExactCount lines = output_lines(deck.size, k);
+  ExactCount bytes = lines;
+  bytes.multiply(static_cast<std::uint32_t>(deck.size) + 3);  // "[", the cards, "]\n"
+  if (count_only) {
+    errno = 0;
+    lines.print(stdout);
+    std::fputs(" lines, ", stdout);
+    bytes.print(stdout);
+    std::fputs(" bytes\n", stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed(errno != 0 ? errno : EIO);
+    return 0;
+  }
+  if (bytes.exceeds(terminal_warning_bytes) && isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "%s: warning: writing more than 1 GiB to a terminal (", program.name);
+    bytes.print(stderr);
+    std::fputs(" bytes)\n", stderr);
+  }
+
+  // The lines go straight to the descriptor: stdout's stream is not used.
   errno = 0;
   repeatShuffle(deck, k);
-  const int shuffle_error = errno;
-  flush_lines();
-  funlockfile(stdout);
-  if (shuffle_error == ENOMEM) {
-    std::fprintf(stderr, "%s: out of memory\n", program);
-    return 1;
-  }
-  if (std::fflush(stdout) != 0) write_failed(errno);
+  if (errno == ENOMEM) return cli::fail(program, "out of memory");
+  output.flush();
   return 0;
 }

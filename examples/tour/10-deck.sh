@@ -19,6 +19,9 @@ heading "repeat_shuffle_demo A2 2: every outcome of two shuffles of A2"
 heading "repeat_shuffle_demo A2345678 3: 16,387,064 outcomes of three shuffles; lines and bytes"
 "$bin/repeat_shuffle_demo" A2345678 3 | wc -lc
 
+heading "repeat_shuffle_demo --count A2345678 4: what four shuffles would print, without printing it"
+"$bin/repeat_shuffle_demo" --count A2345678 4
+
 heading "shuffle_stats 52 10: how close to random a 52-card deck is after 1 to 10 riffle shuffles"
 "$bin/shuffle_stats" 52 10
 

@@ -8,6 +8,7 @@
 
 #include "capture_stdout.h"
 #include "deck_records.h"
+#include "deck_reference.h"
 #include "program_output.h"
 
 static_assert(DECK_CAPACITY == 13);
@@ -56,6 +57,10 @@ TEST(Interleave13, FillsTheWholeCapacity) {
   }
   EXPECT_EQ(digits, 1287u);
   EXPECT_EQ(decks.size(), 1716u * 16);  // C(13, 6) lines of 16 bytes
+  std::string expected;
+  for (const std::string& deck : deck_reference::interleavings("ABCDEF", "ghijklm"))
+    expected += "[" + deck + "]\n";
+  EXPECT_EQ(decks, expected);
   EXPECT_EQ(decks.substr(0, 16), "[ghijklmABCDEF]\n");
   EXPECT_EQ(out.substr(out.size() - 22), "[ABCDEFghijklm]\n111111");
 }

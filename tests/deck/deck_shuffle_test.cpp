@@ -60,6 +60,22 @@ TEST(Interleave, EverySmallPairMatchesTheReference) {
   }
 }
 
+// Decks of 17 to 20 cards, every card place of the record in play.
+TEST(Interleave, LargeDecksMatchTheReference) {
+  struct Case {
+    std::string upper, lower;
+  };
+  const Case cases[] = {{"ABCDEFGHIJKLMNOPQ", "xyz"},
+                        {"xy", "ABCDEFGHIJKLMNOPQR"},
+                        {"ABCDEFGHIJKLMN", "uvwxyz"},
+                        {"ABCDEFGHIJKLMNOPQRS", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.upper + " | " + c.lower);
+    const Lines lines = printed_by([&] { interleave(make_deck(c.upper), make_deck(c.lower)); });
+    EXPECT_EQ(lines, deck_reference::interleavings(c.upper, c.lower));
+  }
+}
+
 TEST(Interleave, FillsTheWholeCapacity) {
   const std::string upper = "ABCDEFGHIJ", lower = "0123456789";
   const Lines lines = printed_by([&] { interleave(make_deck(upper), make_deck(lower)); });
@@ -119,9 +135,7 @@ TEST(Shuffle, PrintsTwoToTheNMinusTwoLinesInTheReferenceOrder) {
     SCOPED_TRACE(deck);
     const Lines lines = printed_by([&] { shuffle(make_deck(deck)); });
     EXPECT_EQ(lines.size(), (std::size_t{1} << n) - 2);
-    if (n <= 8) {
-      EXPECT_EQ(lines, deck_reference::shuffles(deck));
-    }
+    EXPECT_EQ(lines, deck_reference::shuffles(deck));  // past 8 cards: a record's second word
   }
 }
 

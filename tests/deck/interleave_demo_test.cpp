@@ -25,7 +25,7 @@ TEST(InterleaveDemo, PrintsEveryInterleavingOfSevenWithAceTwoThree) {
 }
 
 TEST(InterleaveDemo, IgnoresItsArguments) {
-  const std::vector<std::vector<std::string>> cases = {{"extra"}, {"--help"}, {"", "A2", "x"}};
+  const std::vector<std::vector<std::string>> cases = {{"extra"}, {"--help"}, {"--version"}, {"", "A2", "x"}};
   for (const auto& args : cases) {
     EXPECT_TRUE(matches_golden(run(INTERLEAVE_DEMO_PATH, args), golden, "interleave_demo"));
   }

@@ -1,7 +1,15 @@
-// repeat_shuffle_demo as a process: the documented outcomes, the bad-input
-// table, and the failures it reports.
+// repeat_shuffle_demo as a process: the documented outcomes, --count
+// against the enumeration and a decimal power, the warning before a huge
+// output into a terminal, the bad-input table, and the failures it reports.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,31 +56,220 @@ TEST(RepeatShuffleDemo, EightCardsTwiceGiveEverySecondShuffle) {
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "[A2345678]\n");
 }
 
-// Each case: exit status 2, one line on stderr naming the problem, nothing on stdout.
+TEST(RepeatShuffleDemo, HelpAndVersion) {
+  const auto help = run(REPEAT_SHUFFLE_DEMO_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: repeat_shuffle_demo [--count] CARDS K\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+  const auto version = run(REPEAT_SHUFFLE_DEMO_PATH, {"--version", "A2", "1"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "repeat_shuffle_demo (etudes) " ETUDES_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+// --count prints what the enumeration itself prints, counted here.
+TEST(RepeatShuffleDemo, CountMatchesTheEnumeration) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"", "0"},    {"", "2"},     {"A", "0"},      {"A", "4"},        {"A2", "0"},       {"A2", "5"},
+      {"A23", "3"}, {"A234", "2"}, {"A23456", "2"}, {"A2345678", "1"}, {"A2345678", "2"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const auto printed = run(REPEAT_SHUFFLE_DEMO_PATH, args);
+    ASSERT_EQ(printed.status, 0);
+    const auto lines = std::count(printed.out.begin(), printed.out.end(), '\n');
+    std::vector<std::string> count_args = {"--count"};
+    count_args.insert(count_args.end(), args.begin(), args.end());
+    const auto counted = run(REPEAT_SHUFFLE_DEMO_PATH, count_args);
+    EXPECT_EQ(counted.status, 0);
+    EXPECT_EQ(counted.err, "");
+    EXPECT_EQ(counted.out,
+              std::to_string(lines) + " lines, " + std::to_string(printed.out.size()) + " bytes\n");
+  }
+}
+
+// factor^exponent * times in decimal, one digit at a time.
+std::string decimal_power(unsigned factor, int exponent, unsigned times) {
+  std::vector<unsigned> digits = {1};  // least significant first
+  auto multiply = [&](unsigned m) {
+    unsigned carry = 0;
+    for (unsigned& d : digits) {
+      const unsigned v = d * m + carry;
+      d = v % 10;
+      carry = v / 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+  };
+  for (int i = 0; i < exponent; ++i) multiply(factor);
+  multiply(times);
+  std::string text;
+  for (auto d = digits.rbegin(); d != digits.rend(); ++d) text += static_cast<char>('0' + *d);
+  return text;
+}
+
+// Counts far beyond 64 bits stay exact, however large K is.
+TEST(RepeatShuffleDemo, CountIsExactBeyondSixtyFourBits) {
+  EXPECT_EQ(decimal_power(2, 64, 5), "92233720368547758080");  // the reference itself: 5 * 2^64
+  struct Case {
+    const char* cards;
+    int k;
+  };
+  const Case cases[] = {{"A2", 64}, {"A23", 40}, {"A2345678", 9}, {"A2345678", 1000}, {"A234567", 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cards) + " " + std::to_string(c.k));
+    const unsigned n = std::string(c.cards).size();
+    const auto r = run(REPEAT_SHUFFLE_DEMO_PATH, {"--count", c.cards, std::to_string(c.k)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, decimal_power((1u << n) - 2, c.k, 1) + " lines, " +
+                         decimal_power((1u << n) - 2, c.k, n + 3) + " bytes\n");
+  }
+}
+
+struct TerminalRun {
+  std::string err;    // what the program wrote to stderr
+  std::string shown;  // what it wrote to the terminal, up to the first read
+  int status = -1;    // its exit status, -1 when it had to be killed
+};
+
+// Runs the program with standard output on a new pseudo-terminal and stderr
+// on a pipe. Whatever it warns is on stderr before its first line reaches
+// the terminal, so the run ends (the program killed) as soon as a line is
+// on stderr or output is on the terminal, or when the program exits.
+TerminalRun run_on_terminal(const std::vector<std::string>& args) {
+  TerminalRun result;
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return result;
+  }
+  const std::string terminal_name = ptsname(terminal);
+  int err_pipe[2];
+  if (pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "no pipe";
+    return result;
+  }
+  std::vector<char*> argv = {const_cast<char*>(REPEAT_SHUFFLE_DEMO_PATH)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
+    close(out);
+    close(terminal);
+    close(err_pipe[0]);
+    close(err_pipe[1]);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  char chunk[4096];
+  bool err_open = true;
+  while (err_open && result.err.find('\n') == std::string::npos && result.shown.empty()) {
+    pollfd fds[2] = {{err_pipe[0], POLLIN, 0}, {terminal, POLLIN, 0}};
+    if (poll(fds, 2, 60000) <= 0) break;
+    if (fds[0].revents != 0) {
+      const ssize_t n = read(err_pipe[0], chunk, sizeof chunk);
+      if (n > 0)
+        result.err.append(chunk, static_cast<std::size_t>(n));
+      else
+        err_open = false;  // the program has ended
+    } else if (fds[1].revents & POLLIN) {
+      const ssize_t n = read(terminal, chunk, sizeof chunk);
+      if (n > 0) result.shown.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  // Anything written to stderr before the first output is in the pipe now.
+  fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = read(err_pipe[0], chunk, sizeof chunk)) > 0;)
+    result.err.append(chunk, static_cast<std::size_t>(n));
+  int wait_status = 0;
+  if (err_open) {
+    kill(child, SIGKILL);
+    waitpid(child, &wait_status, 0);
+  } else {
+    // The program has ended: what it wrote is still on its way to the
+    // terminal's reader.
+    waitpid(child, &wait_status, 0);
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    pollfd fd = {terminal, POLLIN, 0};
+    for (ssize_t n = 1; n > 0 && poll(&fd, 1, 10000) > 0;) {
+      n = read(terminal, chunk, sizeof chunk);
+      if (n > 0) result.shown.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  close(err_pipe[0]);
+  close(terminal);
+  return result;
+}
+
+// More than 1 GiB for a terminal is warned about before the first line;
+// less, or a count, or the same output into a file or pipe, is not.
+TEST(RepeatShuffleDemo, WarnsBeforeFillingATerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string warned_bytes;  // empty: no warning
+  };
+  const Case cases[] = {
+      {{"A2", "27"}, ""},  // 671,088,640 bytes
+      {{"A2", "28"}, "1342177280"},
+      {{"A2345678", "4"}, "45785456816"},  // 46 GB
+      {{"A2345678", "1000"}, decimal_power(254, 1000, 11)},
+      {{"--count", "A2345678", "4"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const TerminalRun r = run_on_terminal(c.args);
+    if (c.warned_bytes.empty()) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_FALSE(r.shown.empty());
+    } else {
+      EXPECT_EQ(r.err, "repeat_shuffle_demo: warning: writing more than 1 GiB to a terminal (" +
+                           c.warned_bytes + " bytes)\n");
+    }
+  }
+}
+
+// `--` ends the options, so a deck may begin with '-'.
+TEST(RepeatShuffleDemo, DoubleDashEndsTheOptions) {
+  const auto r = run(REPEAT_SHUFFLE_DEMO_PATH, {"--", "-A", "1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "[A-]\n[-A]\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// Each case: exit status 2, nothing on stdout, and on stderr the line naming
+// the problem, the usage line and the hint.
 TEST(RepeatShuffleDemo, BadInput) {
   struct Case {
     std::vector<std::string> args;
     const char* problem;
   };
   const Case cases[] = {
-      {{}, "missing arguments"},
-      {{"A2"}, "missing arguments"},
-      {{"A2", "1", "x"}, "too many arguments"},
-      {{"A23456789", "1"}, "CARDS has more than 8 cards"},
-      {{"A23456789TJQK", "0"}, "CARDS has more than 8 cards"},
-      {{"A2", ""}, "K is empty"},
-      {{"A2", "two"}, "K is not a decimal number"},
-      {{"A2", "1x"}, "K is not a decimal number"},
-      {{"A2", " 1"}, "K is not a decimal number"},
-      {{"A2", "+1"}, "K is not a decimal number"},
-      {{"A2", "1.5"}, "K is not a decimal number"},
-      {{"A2", "-"}, "K is not a decimal number"},
-      {{"A2", "--1"}, "K is not a decimal number"},
-      {{"A2", "-1"}, "K must not be negative"},
-      {{"A2", "-99999999999999999999999"}, "K must not be negative"},
-      {{"A2", "1001"}, "K is out of range (0 to 1000)"},
-      {{"A2", "2147483648"}, "K is out of range (0 to 1000)"},
-      {{"A2", "99999999999999999999999999999"}, "K is out of range (0 to 1000)"},
+      {{}, "missing operands CARDS and K"},
+      {{"A2"}, "missing operand K after 'A2'"},
+      {{"A2", "1", "x"}, "extra operand 'x'"},
+      {{"A2", "1", "--help"}, "extra operand '--help'"},  // options come before the operands
+      {{"--bogus", "A2", "1"}, "unrecognized option '--bogus'"},
+      {{"-A", "1"}, "invalid option -- 'A'"},
+      {{"A23456789", "1"}, "invalid CARDS 'A23456789': more than 8 cards"},
+      {{"A23456789TJQK", "0"}, "invalid CARDS 'A23456789TJQK': more than 8 cards"},
+      {{"A2", ""}, "invalid K '': empty"},
+      {{"A2", "two"}, "invalid K 'two': not a decimal number"},
+      {{"A2", "1x"}, "invalid K '1x': not a decimal number"},
+      {{"A2", " 1"}, "invalid K ' 1': not a decimal number"},
+      {{"A2", "+1"}, "invalid K '+1': not a decimal number"},
+      {{"A2", "1.5"}, "invalid K '1.5': not a decimal number"},
+      {{"A2", "-"}, "invalid K '-': not a decimal number"},
+      {{"A2", "--1"}, "invalid K '--1': not a decimal number"},
+      {{"A2", "-1"}, "invalid K '-1': negative"},
+      {{"A2", "-99999999999999999999999"}, "invalid K '-99999999999999999999999': negative"},
+      {{"A2", "1001"}, "invalid K '1001': out of range (0 to 1000)"},
+      {{"A2", "2147483648"}, "invalid K '2147483648': out of range (0 to 1000)"},
+      {{"A2", "99999999999999999999999999999"},
+       "invalid K '99999999999999999999999999999': out of range (0 to 1000)"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -82,18 +279,24 @@ TEST(RepeatShuffleDemo, BadInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("repeat_shuffle_demo: ") + c.problem +
-                         " (usage: repeat_shuffle_demo CARDS K)\n");
+                         "\nUsage: repeat_shuffle_demo [--count] CARDS K\n"
+                         "Try 'repeat_shuffle_demo --help' for more information.\n");
   }
 }
 
 // Six shuffles of eight cards make 254^6 lines, more than any run could
-// print: the first failed write has to end the enumeration.
+// print: the first failed write has to end the enumeration. What --count
+// prints goes the same way.
 TEST(RepeatShuffleDemo, StopsAtTheFirstFailedWrite) {
-  for (const FailingSink& sink : failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = run_into(sink, REPEAT_SHUFFLE_DEMO_PATH, {"A2345678", "6"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("repeat_shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+  const std::vector<std::vector<std::string>> runs = {{"A2345678", "6"}, {"--count", "A2345678", "6"}};
+  for (const auto& args : runs) {
+    for (const FailingSink& sink : failing_sinks) {
+      SCOPED_TRACE(args[0] + " into " + sink.kind);
+      const auto r = run_into(sink, REPEAT_SHUFFLE_DEMO_PATH, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err,
+                std::string("repeat_shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
+    }
   }
 }
 

@@ -25,7 +25,8 @@ TEST(ShuffleDemo, PrintsEveryShuffleOfTwoToFiveCards) {
 
 // The program takes no input: whatever it is given, it prints the same.
 TEST(ShuffleDemo, IgnoresItsArguments) {
-  const std::vector<std::vector<std::string>> cases = {{"extra"}, {"-h"}, {"", "A2345678", "-1"}};
+  const std::vector<std::vector<std::string>> cases = {
+      {"extra"}, {"-h"}, {"--help"}, {"--version"}, {"", "A2345678", "-1"}};
   for (const auto& args : cases) {
     EXPECT_TRUE(matches_golden(run(SHUFFLE_DEMO_PATH, args), golden, "shuffle_demo"));
   }
