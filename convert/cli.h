@@ -94,8 +94,16 @@ int parse_options(const Program& p, int argc, char** argv, const option* options
     if (c == -1) break;
     if (c == help_code || c == version_code) print_and_exit(p, c == help_code);
     if (c == '?') {
-      if (optopt != 0) usage_error(p, "invalid option -- '%c'", optopt);
-      usage_error(p, "unrecognized option '%s'", argv[optind - 1]);
+      const char* given = argv[optind - 1];
+      if (given[0] == '-' && given[1] == '-') {
+        // A known long option given an argument it does not take (--csv=1)
+        // comes back with its code in optopt; an unknown one with 0.
+        const char* equals = std::strchr(given, '=');
+        if (optopt != 0 && equals != nullptr)
+          usage_error(p, "option '%.*s' doesn't allow an argument", static_cast<int>(equals - given), given);
+        usage_error(p, "unrecognized option '%s'", given);
+      }
+      usage_error(p, "invalid option -- '%c'", optopt);
     }
     if (c == ':') usage_error(p, "option '%s' requires an argument", argv[optind - 1]);
     on_option(c, optarg);

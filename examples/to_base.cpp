@@ -59,14 +59,16 @@ int main(int argc, char** argv) {
   const char* number_text = argv[first];
   const char* base_text = argv[first + 1];
 
+  // A bad operand value is one line naming it, with the status of misuse.
+  using etudes::convert::fail;
   long number = 0;
   const std::errc number_error = parse(number_text, number);
   if (number_error == std::errc::result_out_of_range)
-    usage_error(program, "number out of the signed 64-bit range: '%s'", number_text);
-  if (number_error != std::errc{}) usage_error(program, "not a decimal number: '%s'", number_text);
+    return 2 * fail(program, "number out of the signed 64-bit range: '%s'", number_text);
+  if (number_error != std::errc{}) return 2 * fail(program, "not a decimal number: '%s'", number_text);
   int base = 0;
   if (parse(base_text, base) != std::errc{} || base < 2 || base > 36)
-    usage_error(program, "base must be a whole number from 2 to 36: '%s'", base_text);
+    return 2 * fail(program, "base must be a whole number from 2 to 36: '%s'", base_text);
 
   char* text = long_int_to_string(number, base);
   if (!text) return etudes::convert::fail(program, "%s", std::strerror(errno));

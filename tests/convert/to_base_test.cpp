@@ -16,6 +16,7 @@ struct Case {
   std::vector<std::string> args;
   std::string out;
   int status;
+  bool usage = false;  // misuse of options or operands: the usage line follows
 };
 
 void check(const Case& t) {
@@ -24,17 +25,15 @@ void check(const Case& t) {
   EXPECT_EQ(r.status, t.status) << t.what;
   if (t.status == 0) {
     EXPECT_EQ(r.err, "") << t.what;
-  } else if (t.status == 2) {
-    // Misuse: what is wrong, the usage line and a hint, nothing else.
-    const std::string rest = "Usage: to_base [--steps] NUMBER BASE\nTry 'to_base --help' for more information.\n";
-    EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
-    EXPECT_EQ(r.err.find('\n') + 1 + rest.size(), r.err.size()) << t.what << ": " << r.err;
-    EXPECT_TRUE(r.err.ends_with(rest)) << t.what << ": " << r.err;
-  } else {
-    // Exactly one line on stderr, naming the program.
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << t.what << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
+    return;
   }
+  // One line naming the program and what is wrong; after misuse of the
+  // options or operands, the usage line and a hint, nothing else.
+  const std::string rest =
+      t.usage ? "Usage: to_base [--steps] NUMBER BASE\nTry 'to_base --help' for more information.\n" : "";
+  EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
+  EXPECT_EQ(r.err.find('\n') + 1 + rest.size(), r.err.size()) << t.what << ": " << r.err;
+  EXPECT_TRUE(r.err.ends_with(rest)) << t.what << ": " << r.err;
 }
 
 TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
@@ -57,15 +56,16 @@ TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
   for (const Case& t : cases) check(t);
 }
 
-TEST(ToBase, BadInputGetsOneLineOnStderrAndStatus2) {
+TEST(ToBase, BadInputIsOneLineOnStderrWithStatus2) {
   const Case cases[] = {
-      {"no arguments", {}, "", 2},
-      {"one argument", {"5"}, "", 2},
-      {"extra argument", {"5", "10", "x"}, "", 2},
-      {"steps without operands", {"--steps", "5"}, "", 2},
-      {"unknown option", {"--stepz", "5", "10"}, "", 2},
-      {"unknown short option", {"-x", "5", "10"}, "", 2},
-      {"option after the operands", {"5", "10", "--steps"}, "", 2},
+      {"no arguments", {}, "", 2, true},
+      {"one argument", {"5"}, "", 2, true},
+      {"extra argument", {"5", "10", "x"}, "", 2, true},
+      {"steps without operands", {"--steps", "5"}, "", 2, true},
+      {"unknown option", {"--stepz", "5", "10"}, "", 2, true},
+      {"unknown short option", {"-x", "5", "10"}, "", 2, true},
+      {"an argument to --steps", {"--steps=1", "5", "10"}, "", 2, true},
+      {"option after the operands", {"5", "10", "--steps"}, "", 2, true},
       {"empty number", {"", "10"}, "", 2},
       {"junk", {"abc", "10"}, "", 2},
       {"trailing junk", {"12x", "10"}, "", 2},
@@ -100,6 +100,9 @@ TEST(ToBase, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.out, "");
   EXPECT_EQ(unknown.err.rfind("to_base: unrecognized option '--x'\nUsage: to_base ", 0), 0u) << unknown.err;
+  auto with_argument = run(TO_BASE_PATH, {"--steps=1", "5", "10"});
+  EXPECT_EQ(with_argument.err.rfind("to_base: option '--steps' doesn't allow an argument\n", 0), 0u)
+      << with_argument.err;
 }
 
 // SIGPIPE is ignored, so that a pipe without a reader fails the write with
