@@ -4,8 +4,8 @@
 # WORK_DIR: an empty scratch folder; the generated mazes (up to 200 MB each)
 # are written there and removed when their size is done.
 #
-# For a 10,000 x 10,000 maze, and for half and double its cell count to show
-# how the cost grows, it compares
+# For a 10,001 x 10,001 maze made by maze_generate, and for half and double
+# its cell count to show how the cost grows, it compares
 #   maze_query                      with the coreutils doing the same work,
 #   reading + writing with maze_grid with cp of the maze file,
 #   Expand_maze_column + writing    with cp of a file of the result's size.
@@ -15,7 +15,7 @@ WORK_DIR=$(cd "$2" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 query=$BUILD_DIR/maze/maze_query
-generate=$BUILD_DIR/bench/maze_generate
+generate=$BUILD_DIR/maze/maze_generate
 driver=$BUILD_DIR/bench/maze_grid_driver
 for program in "$query" "$generate" "$driver"; do
   [ -x "$program" ] || { echo "missing $program: build with -DETUDES_BENCH=ON" >&2; exit 1; }
@@ -29,7 +29,7 @@ bench_size() {
   if [ "$4" = yes ]; then g_query=0.5 g_copy=3 g_expand=4; else g_query=- g_copy=- g_expand=-; fi
   label="${rows}x${cols}"
   maze=$WORK_DIR/maze_$label.txt
-  "$generate" "$rows" "$cols" 2026 >"$maze"
+  "$generate" --seed 2026 "$rows" "$cols" "$maze"
 
   compare "maze_query $label" "wc -l; tr -cd ' ' | wc -c; tr -d '\\n' > out" "$g_query" \
     "'$query' '$maze' '$WORK_DIR/one_line' 5000 5000 >/dev/null" \
@@ -50,7 +50,7 @@ bench_size() {
   rm -f "$WORK_DIR/wide" "$WORK_DIR/wide_ref" "$WORK_DIR/wide_cp" "$maze"
 }
 
-bench_size 10000 10000 "${ROUNDS:-7}" yes
+bench_size 10001 10001 "${ROUNDS:-7}" yes
 # Scaling: half and double the cell count, fewer rounds.
 bench_size 7071 7071 3 no
-bench_size 14142 14142 3 no
+bench_size 14143 14143 3 no

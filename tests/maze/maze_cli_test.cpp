@@ -21,6 +21,7 @@ struct Program {
 const Program programs[] = {
     {"maze_query", MAZE_QUERY_PATH, "MAZE_FILE ONE_LINE_FILE ROW COLUMN"},
     {"maze_expand", MAZE_EXPAND_PATH, "rows|columns IN OUT"},
+    {"maze_generate", MAZE_GENERATE_PATH, "[--seed N] [--algorithm NAME] ROWS COLS [OUT]"},
 };
 
 std::string misuse(const Program& p, const std::string& why) {
@@ -69,7 +70,8 @@ TEST(MazeCommandLine, FullStandardOutputIsReported) {
     for (const char* option : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(p.name) + " " + option);
       auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", p.path, option});
-      EXPECT_EQ(result.err, std::string(p.name) + ": cannot write to standard output: No space left on device\n");
+      EXPECT_EQ(result.err,
+                std::string(p.name) + ": cannot write to standard output: No space left on device\n");
       EXPECT_EQ(result.status, 1);
     }
   }
