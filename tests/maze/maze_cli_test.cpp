@@ -22,6 +22,7 @@ const Program programs[] = {
     {"maze_query", MAZE_QUERY_PATH, "MAZE_FILE ONE_LINE_FILE ROW COLUMN"},
     {"maze_expand", MAZE_EXPAND_PATH, "rows|columns IN OUT"},
     {"maze_generate", MAZE_GENERATE_PATH, "[--seed N] [--algorithm NAME] ROWS COLS [OUT]"},
+    {"maze_solve", MAZE_SOLVE_PATH, "[--length] [IN [OUT]]"},
 };
 
 std::string misuse(const Program& p, const std::string& why) {
