@@ -23,6 +23,7 @@ const Program programs[] = {
     {"maze_expand", MAZE_EXPAND_PATH, "rows|columns IN OUT"},
     {"maze_generate", MAZE_GENERATE_PATH, "[--seed N] [--algorithm NAME] ROWS COLS [OUT]"},
     {"maze_solve", MAZE_SOLVE_PATH, "[--length] [IN [OUT]]"},
+    {"maze_render", MAZE_RENDER_PATH, "[--scale N] [IN [OUT]]"},
 };
 
 std::string misuse(const Program& p, const std::string& why) {
