@@ -156,6 +156,8 @@ TEST(MazeRender, DrawsSolvedAndExampleMazes) {
   auto result = run(MAZE_RENDER_PATH, {"--scale", "8", "-", "-"}, piped);
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(shows(decode(result.out), solved, 8));
+  // The README's picture is this pipeline's.
+  EXPECT_TRUE(shows(decode(read_file(DOCS_DIR "/maze.png")), solved, 8));
 
   for (const char* file :
        {"example.txt", "branch.txt", "corridor.txt", "tall.txt", "maze_21x41.txt", "maze_51x51.txt",
