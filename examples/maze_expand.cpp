@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "cli.h"
 #include "input_file.h"
 #include "maze_grid.h"
 #include "output_file.h"
@@ -23,27 +24,30 @@ namespace {
 using etudes::maze::open_maze_file;
 using etudes::maze::OutputFile;
 using etudes::maze::prepare_output_signals;
+using etudes::maze::Program;
 
-constexpr const char* usage = "usage: maze_expand rows|columns IN OUT\n";
+constexpr Program program = {"maze_expand", "rows|columns IN OUT",
+                             "Read the maze text file IN, double it downwards about its last row (rows)\n"
+                             "or to the right about its last column with a passage carved through the\n"
+                             "seam (columns, which prints the seam cell's column and row), and write the\n"
+                             "result to OUT ('-': standard output). OUT is replaced only once complete.\n"
+                             "\n"
+                             "      --help     display this help and exit\n"
+                             "      --version  output version information and exit\n"};
 
 int fail(const char* what, const char* path, int error) {
-  fprintf(stderr, "maze_expand: %s '%s': %s\n", what, path, strerror(error));
-  return 1;
+  return etudes::maze::fail(program, "%s '%s': %s", what, path, strerror(error));
 }
 
-int stdout_failed(int error) {
-  fprintf(stderr, "maze_expand: cannot write to standard output: %s\n", strerror(error));
-  return 1;
-}
+int stdout_failed(int error) { return etudes::maze::stdout_failed(program, error); }
 
 // The largest count of rows (or columns) whose mirror, 2n - 1, fits in an
 // int, the type of a grid's dimensions.
 constexpr long max_source_size = INT_MAX / 2 + 1;
 
 int too_big(const char* path, bool rows) {
-  fprintf(stderr, "maze_expand: cannot expand '%s': the result would be %s than INT_MAX (%d) %s\n", path,
-          rows ? "taller" : "wider", INT_MAX, rows ? "rows" : "columns");
-  return 1;
+  return etudes::maze::fail(program, "cannot expand '%s': the result would be %s than INT_MAX (%d) %s", path,
+                            rows ? "taller" : "wider", INT_MAX, rows ? "rows" : "columns");
 }
 
 // The number of bytes before the first newline of `in`, read from its
@@ -75,16 +79,19 @@ int write_rows(FILE* out, const Maze* maze) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (strcmp(argv[1], "rows") != 0 && strcmp(argv[1], "columns") != 0)) {
-    fputs(usage, stderr);
-    return 2;
-  }
-  const bool rows = strcmp(argv[1], "rows") == 0;
-  const char* in_path = argv[2];
-  const char* out_path = argv[3];
+  const option none[] = {{nullptr, 0, nullptr, 0}};
+  const int first = etudes::maze::parse_options(program, argc, argv, none, "", [](int, const char*) {});
+  if (argc - first < 3) etudes::maze::usage_error(program, "missing operand");
+  if (argc - first > 3) etudes::maze::usage_error(program, "extra operand '%s'", argv[first + 3]);
+  const char* mode = argv[first];
+  if (strcmp(mode, "rows") != 0 && strcmp(mode, "columns") != 0)
+    etudes::maze::usage_error(program, "invalid mode '%s': rows or columns", mode);
+  const bool rows = strcmp(mode, "rows") == 0;
+  const char* in_path = argv[first + 1];
+  const char* out_path = argv[first + 2];
   prepare_output_signals();
 
-  FILE* in = open_maze_file("maze_expand", in_path);
+  FILE* in = open_maze_file(program.name, in_path);
   if (in == nullptr) return 1;
   // A larger stream buffer: the reader passes over the whole file twice.
   static char buffer[1 << 20];
@@ -105,16 +112,14 @@ int main(int argc, char** argv) {
     struct stat info;
     const bool empty = fstat(fileno(in), &info) == 0 && info.st_size == 0;
     fclose(in);
-    fprintf(stderr, "maze_expand: cannot load '%s': not a maze (%s)\n", in_path,
-            empty ? "empty file" : "empty first line");
-    return 1;
+    return etudes::maze::fail(program, "cannot load '%s': not a maze (%s)", in_path,
+                              empty ? "empty file" : "empty first line");
   }
   if (width > width_limit) {
     fclose(in);
     if (!rows) return too_big(in_path, false);
-    fprintf(stderr, "maze_expand: cannot load '%s': its first line is longer than INT_MAX (%d) cells\n", in_path,
-            INT_MAX);
-    return 1;
+    return etudes::maze::fail(program, "cannot load '%s': its first line is longer than INT_MAX (%d) cells",
+                              in_path, INT_MAX);
   }
 
   // Make sure OUT can be written before anything is read or printed.
@@ -132,8 +137,7 @@ int main(int argc, char** argv) {
   fclose(in);
   if (source == nullptr) {
     if (read_failed) return fail("cannot read", in_path, read_error != 0 ? read_error : EIO);
-    fprintf(stderr, "maze_expand: cannot load '%s': out of memory\n", in_path);
-    return 1;
+    return etudes::maze::fail(program, "cannot load '%s': out of memory", in_path);
   }
   // The rows are known only now; the columns are checked again in case the
   // file grew since its first line was measured.
@@ -144,8 +148,7 @@ int main(int argc, char** argv) {
   Maze* result = rows ? Expand_maze_row(source) : Expand_maze_column(source);
   Deallocate_maze_space(source);
   if (result == nullptr) {
-    fputs("maze_expand: out of memory\n", stderr);
-    return 1;
+    return etudes::maze::fail(program, "cannot expand '%s': out of memory", in_path);
   }
   if (fflush(stdout) != 0 || ferror(stdout)) {
     Deallocate_maze_space(result);

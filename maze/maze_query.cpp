@@ -8,12 +8,23 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cli.h"
 #include "input_file.h"
 #include "maze_scan.h"
 
 namespace {
 
-constexpr const char* usage = "usage: maze_query MAZE_FILE ONE_LINE_FILE ROW COLUMN\n";
+using etudes::maze::fail;
+using etudes::maze::Program;
+
+constexpr Program program = {"maze_query", "MAZE_FILE ONE_LINE_FILE ROW COLUMN",
+                             "Print the dimensions, the top opening, the number of path cells and the\n"
+                             "cell at ROW, COLUMN (counted from 1) of the maze text file MAZE_FILE, one\n"
+                             "line each, and write its cells without the newlines to ONE_LINE_FILE.\n"
+                             "Operands after the fourth are ignored.\n"
+                             "\n"
+                             "      --help     display this help and exit\n"
+                             "      --version  output version information and exit\n"};
 
 // Like atoi (leading blanks, an optional sign, the digits up to the first
 // other character, 0 without digits), but a value beyond the range of int
@@ -25,25 +36,20 @@ int to_int(const char* text) {
   return static_cast<int>(value);
 }
 
-int stdout_failed(int error) {
-  fprintf(stderr, "maze_query: cannot write to standard output: %s\n", strerror(error));
-  return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    fputs(usage, stderr);
-    return 2;
-  }
-  const int row = to_int(argv[3]);
-  const int col = to_int(argv[4]);
+  const option none[] = {{nullptr, 0, nullptr, 0}};
+  const int first = etudes::maze::parse_options(program, argc, argv, none, "", [](int, const char*) {});
+  if (argc - first < 4) etudes::maze::usage_error(program, "missing operand");
+  char** operand = argv + first;
+  const int row = to_int(operand[2]);
+  const int col = to_int(operand[3]);
   // A file-size limit then makes writing the one-line file fail (line 5
   // shows -1) instead of killing the program.
   signal(SIGXFSZ, SIG_IGN);
 
-  FILE* fptr = etudes::maze::open_maze_file("maze_query", argv[1]);
+  FILE* fptr = etudes::maze::open_maze_file(program.name, operand[0]);
   if (fptr == nullptr) return 1;
 
   // A larger stream buffer: each query reads the whole file, and fewer,
@@ -51,21 +57,29 @@ int main(int argc, char** argv) {
   static char buffer[1 << 20];
   setvbuf(fptr, buffer, _IOFBF, sizeof buffer);
 
+  // No query clears the error indicator, so a failed read stays visible;
+  // its reason is taken right after the query that met it, before a later
+  // call (a print, the one-line file's open) can change errno.
+  int read_error = 0;
+  auto ask = [&](auto query) {
+    errno = 0;
+    auto answer = query();
+    if (read_error == 0 && ferror(fptr)) read_error = errno != 0 ? errno : EIO;
+    return answer;
+  };
   int nrow, ncol;
-  Find_maze_dimensions(fptr, &nrow, &ncol);
+  ask([&] {
+    Find_maze_dimensions(fptr, &nrow, &ncol);
+    return 0;
+  });
   printf("total row, column = %d %d\n", nrow, ncol);
-  printf("top open location = %d\n", Find_opening_location(fptr));
-  printf("total path number = %d\n", Count_path_locations(fptr));
-  printf("return type = %c\n", Get_location_type(fptr, row, col));
-  printf("total written number = %d\n", Represent_maze_in_one_line(argv[2], fptr));
+  printf("top open location = %d\n", ask([&] { return Find_opening_location(fptr); }));
+  printf("total path number = %d\n", ask([&] { return Count_path_locations(fptr); }));
+  printf("return type = %c\n", ask([&] { return Get_location_type(fptr, row, col); }));
+  printf("total written number = %d\n", ask([&] { return Represent_maze_in_one_line(operand[1], fptr); }));
 
-  // No query clears the error indicator, so a failed read shows here.
-  const bool read_failed = ferror(fptr) != 0;
   fclose(fptr);
-  if (read_failed) {
-    fprintf(stderr, "maze_query: cannot read '%s'\n", argv[1]);
-    return 1;
-  }
-  if (fflush(stdout) != 0 || ferror(stdout)) return stdout_failed(errno);
+  if (read_error != 0) return fail(program, "cannot read '%s': %s", operand[0], strerror(read_error));
+  if (fflush(stdout) != 0 || ferror(stdout)) return etudes::maze::stdout_failed(program, errno);
   return 0;
 }

@@ -26,7 +26,11 @@ using etudes::test::write_file;
 
 const std::string golden = std::string(TEST_SOURCE_DIR) + "/golden";
 const std::string mazes = MAZES_DIR;
-const std::string usage = "usage: maze_expand rows|columns IN OUT\n";
+
+// A misuse message: the reason, the usage line and the hint.
+std::string misuse(const std::string& why) {
+  return "maze_expand: " + why + "\nUsage: maze_expand rows|columns IN OUT\nTry 'maze_expand --help' for more information.\n";
+}
 
 // Names in a folder, to see that no temporary file was left behind.
 std::vector<std::string> names_in(const std::string& path) {
@@ -192,10 +196,11 @@ TEST(MazeExpand, BadInput) {
     int status;
     std::string written;  // what OUT holds afterwards; empty: no OUT
   } cases[] = {
-      {"no arguments", {}, usage, 2, ""},
-      {"two arguments", {"rows", in}, usage, 2, ""},
-      {"extra argument", {"rows", in, out, "more"}, usage, 2, ""},
-      {"unknown mode", {"diagonal", in, out}, usage, 2, ""},
+      {"no arguments", {}, misuse("missing operand"), 2, ""},
+      {"two arguments", {"rows", in}, misuse("missing operand"), 2, ""},
+      {"extra argument", {"rows", in, out, "more"}, misuse("extra operand 'more'"), 2, ""},
+      {"unknown mode", {"diagonal", in, out}, misuse("invalid mode 'diagonal': rows or columns"), 2, ""},
+      {"an option after the operands is an operand", {"rows", in, out, "--help"}, misuse("extra operand '--help'"), 2, ""},
       {"missing IN", {"rows", dir.file("nope"), out}, "maze_expand: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1, ""},
       {"IN a directory", {"rows", dir.file("folder"), out}, "maze_expand: cannot open '" + dir.file("folder") + "': Is a directory\n", 1, ""},
       {"IN empty", {"rows", dir.file("empty"), out},
@@ -287,7 +292,7 @@ TEST(MazeExpand, FailedAllocationSaysOutOfMemoryAndLeavesNoOut) {
     if (status == 0) break;
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(result.err == "maze_expand: cannot load '" + in + "': out of memory\n" ||
-                result.err == "maze_expand: out of memory\n")
+                result.err == "maze_expand: cannot expand '" + in + "': out of memory\n")
         << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(read_file(dir.file("out")), "old\n");

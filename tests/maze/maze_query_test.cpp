@@ -72,7 +72,9 @@ TEST(MazeQuery, BadInput) {
   TempDir dir;
   write_file(dir.file("empty"), "");
   write_file(dir.file("binary"), std::string("\0\xff\x01 \n\x80 \n", 8));
-  const std::string usage = "usage: maze_query MAZE_FILE ONE_LINE_FILE ROW COLUMN\n";
+  const std::string usage =
+      "maze_query: missing operand\nUsage: maze_query MAZE_FILE ONE_LINE_FILE ROW COLUMN\n"
+      "Try 'maze_query --help' for more information.\n";
   const std::string one = dir.file("one");
   const std::string example_lines = "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\n";
   struct Case {
@@ -101,6 +103,13 @@ TEST(MazeQuery, BadInput) {
       {"not numbers: row 0, column 0", {example, one, "abc", "x1"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
       {"leading blanks and sign, trailing text", {example, one, "  +2", "3rd"}, example_lines + "return type =  \ntotal written number = 15\n", "", 0},
       {"one-line file on a full device", {example, "/dev/full", "3", "2"}, example_lines + "return type = X\ntotal written number = -1\n", "", 0},
+      {"unreadable maze: every line shown, then the reason", {"/proc/self/mem", one, "1", "1"},
+       "total row, column = 0 0\ntop open location = 0\ntotal path number = 0\nreturn type = \xff\n"
+       "total written number = -1\n", "maze_query: cannot read '/proc/self/mem': Input/output error\n", 1},
+      {"a row that looks like an option is an operand", {example, one, "-1", "--help"},
+       example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
+      {"-- ends the options: a maze file named like one", {"--", "--help", one, "1", "1"}, "",
+       "maze_query: cannot open '--help': No such file or directory\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,405 @@
+// maze_generate [--seed N] [--algorithm NAME] ROWS COLS [OUT]
+// Writes a perfect maze as a maze text file of ROWS lines of COLS cells:
+// walls all round but for one opening in the top row and one in the bottom
+// row, a path cell at every odd line and odd column, and exactly one route
+// between any two path cells. The same seed gives the same bytes
+// everywhere. OUT defaults to, and "-" names, standard output.
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli.h"
+#include "huge_pages.h"
+#include "output_file.h"
+#include "random.h"
+
+namespace {
+
+using etudes::maze::advise_huge_pages;
+using etudes::maze::fail;
+using etudes::maze::OutputFile;
+using etudes::maze::Program;
+using etudes::maze::Random;
+
+constexpr Program program = {"maze_generate", "[--seed N] [--algorithm NAME] ROWS COLS [OUT]",
+                             "Write a perfect maze of ROWS lines of COLS cells (odd whole numbers, at\n"
+                             "least 3) to OUT, standard output by default or for '-': a wall 'X' all\n"
+                             "round but for one opening in the top row and one in the bottom row, a\n"
+                             "path cell (a space) at every odd line and odd column counted from 0, and\n"
+                             "exactly one route between any two path cells.\n"
+                             "\n"
+                             "      --seed N          the seed, a whole number from 0 to 2^64 - 1; the\n"
+                             "                          same seed gives the same maze (default: random)\n"
+                             "      --algorithm NAME  backtracker (the default) or sidewinder;\n"
+                             "                          'help' lists them\n"
+                             "      --help            display this help and exit\n"
+                             "      --version         output version information and exit\n"};
+
+struct Algorithm {
+  const char* name;
+  const char* summary;
+};
+
+constexpr Algorithm algorithms[] = {
+    {"backtracker", "depth-first carving with an explicit stack: long, winding corridors (default)"},
+    {"sidewinder", "row by row: runs carved east, each joined once to the row above"},
+};
+
+// The maze's size: the text's lines and cells, and the rooms, the path
+// cells at odd lines and columns, one per 2 x 2 block.
+struct Shape {
+  size_t rows, cols;
+  size_t stride;  // cols + 1: a line with its newline
+  size_t size;    // rows * stride bytes of text
+  size_t room_rows, room_cols;
+};
+
+// Draws from 0 to n - 1; a choice of one draws nothing.
+size_t pick(Random& random, size_t n) { return n == 1 ? 0 : static_cast<size_t>(random.below(n)); }
+
+// A line of COLS walls and its newline.
+void fill_walls(char* line, const Shape& shape) {
+  memset(line, 'X', shape.cols);
+  line[shape.cols] = '\n';
+}
+
+// The backtracker's rooms: one byte each, in a grid with a frame of
+// sentinel rooms around it that count as visited, so that no move needs a
+// bounds check. A room is visited once it is not 0; it records the
+// passages it opens to the east and to the south.
+enum RoomBits : uint8_t { visited = 1, open_east = 2, open_south = 4 };
+
+// The moves between rooms, in the order they are offered: up, left,
+// right, down.
+enum Direction : unsigned { up, left, right, down };
+
+// The choice of a move: a random one of the 24 orders of the four
+// directions, of which the first possible move is taken. By symmetry each
+// possible move comes first in as many orders as any other, so the choice
+// is uniform; and as the draw does not wait for the count of possible
+// moves, it overlaps the reads that find them. first[order][set] is the
+// first direction of `order` in `set` (bit d for direction d).
+struct MoveTable {
+  uint8_t first[24][16];
+  constexpr MoveTable() : first() {
+    unsigned order = 0;
+    for (unsigned a = 0; a < 4; ++a)
+      for (unsigned b = 0; b < 4; ++b)
+        for (unsigned c = 0; c < 4; ++c) {
+          if (a == b || a == c || b == c) continue;
+          const unsigned sequence[4] = {a, b, c, 6 - a - b - c};
+          for (unsigned set = 1; set < 16; ++set) {
+            unsigned k = 0;
+            while ((set >> sequence[k] & 1) == 0) ++k;
+            first[order][set] = static_cast<uint8_t>(sequence[k]);
+          }
+          ++order;
+        }
+  }
+};
+constexpr MoveTable moves;
+
+// The packed stack of the moves that led to the current room, two bits
+// each: the deepest possible carve (every room in one path) costs a quarter
+// byte per room.
+class MoveStack {
+ public:
+  explicit MoveStack(size_t capacity) : bits_(static_cast<uint8_t*>(malloc(capacity / 4 + 1))) {}
+  ~MoveStack() { free(bits_); }
+  MoveStack(const MoveStack&) = delete;
+  MoveStack& operator=(const MoveStack&) = delete;
+  bool ok() const { return bits_ != nullptr; }
+  bool empty() const { return depth_ == 0; }
+  void push(unsigned d) {
+    uint8_t& byte = bits_[depth_ / 4];
+    const unsigned shift = (depth_ % 4) * 2;
+    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (d << shift));
+    ++depth_;
+  }
+  unsigned pop() {
+    --depth_;
+    return (bits_[depth_ / 4] >> ((depth_ % 4) * 2)) & 3u;
+  }
+
+ private:
+  uint8_t* bits_;
+  size_t depth_ = 0;
+};
+
+// Carves a perfect maze into the framed room grid `room` (frame rooms
+// visited, the others 0), starting from the top row's room `first`: from
+// the current room, move to a random unvisited neighbour, opening the wall
+// between; with none left, step back along the stack. False when the stack
+// cannot be allocated.
+bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& random) {
+  MoveStack stack(shape.room_rows * shape.room_cols);
+  if (!stack.ok()) return false;
+  const size_t line = shape.room_cols + 2;
+  const size_t step[4] = {0 - line, 0 - size_t{1}, 1, line};  // unsigned: adding the first steps back
+  // The passage a move opens is recorded by the room west of it or north
+  // of it: the one it leaves (right, down) or the one it enters (up, left).
+  constexpr uint8_t leaving[4] = {0, 0, open_east, open_south};
+  constexpr uint8_t entering[4] = {visited | open_south, visited | open_east, visited, visited};
+  size_t at = line + 1 + first;
+  room[at] = visited;
+  for (;;) {
+    const unsigned free_moves = (room[at - line] == 0) | (room[at - 1] == 0) << 1 | (room[at + 1] == 0) << 2 |
+                                (room[at + line] == 0) << 3;
+    if (free_moves != 0) {
+      const unsigned d = moves.first[random.below(24)][free_moves];
+      stack.push(d);
+      room[at] |= leaving[d];
+      at += step[d];
+      room[at] = entering[d];
+    } else {
+      if (stack.empty()) return true;
+      at -= step[stack.pop()];
+    }
+  }
+}
+
+// Backtracker: the rooms in memory, a quarter of the text's size, carved,
+// then written as text two lines at a time. Returns 0, or an errno value
+// (ENOMEM for memory, else the write's).
+int write_backtracker(FILE* out, const Shape& shape, size_t top, size_t bottom, Random& random) {
+  const size_t line = shape.room_cols + 2;
+  const size_t rooms_size = line * (shape.room_rows + 2);
+  uint8_t* room = static_cast<uint8_t*>(calloc(rooms_size, 1));
+  char* text = static_cast<char*>(malloc(2 * shape.stride));
+  int error = 0;
+  if (room == nullptr || text == nullptr) {
+    error = ENOMEM;
+  } else {
+    advise_huge_pages(room, rooms_size);
+    // The frame: the first and last lines, the first and last columns.
+    memset(room, visited, line);
+    memset(room + (shape.room_rows + 1) * line, visited, line);
+    for (size_t y = 1; y <= shape.room_rows; ++y) room[y * line] = room[y * line + line - 1] = visited;
+    if (!carve_backtracker(room, shape, top, random)) error = ENOMEM;
+  }
+  if (error == 0) {
+    char* rooms_line = text;
+    char* walls_line = text + shape.stride;
+    bool ok = true;
+    auto put = [&](const char* l) { ok = ok && fwrite(l, 1, shape.stride, out) == shape.stride; };
+    fill_walls(walls_line, shape);
+    walls_line[2 * top + 1] = ' ';
+    put(walls_line);
+    fill_walls(rooms_line, shape);
+    for (size_t y = 1; y <= shape.room_rows && ok; ++y) {
+      const uint8_t* r = room + y * line + 1;
+      for (size_t x = 0; x < shape.room_cols; ++x) {
+        rooms_line[2 * x + 1] = ' ';
+        rooms_line[2 * x + 2] = (r[x] & open_east) != 0 ? ' ' : 'X';
+        walls_line[2 * x + 1] = (r[x] & open_south) != 0 ? ' ' : 'X';
+      }
+      if (y == shape.room_rows) walls_line[2 * bottom + 1] = ' ';
+      put(rooms_line);
+      put(walls_line);
+    }
+    if (!ok) error = errno != 0 ? errno : EIO;
+  }
+  free(text);
+  free(room);
+  return error;
+}
+
+// Sidewinder: two lines at a time, so any size that the output takes
+// needs only two lines of memory. The first row of rooms is one corridor;
+// in every later row, each room either opens east (a coin toss; never the
+// last) or closes its run, which then opens north from a random room of it.
+int write_sidewinder(FILE* out, const Shape& shape, size_t top, size_t bottom, Random& random) {
+  char* walls = static_cast<char*>(malloc(2 * shape.stride));
+  if (walls == nullptr) return ENOMEM;
+  char* rooms = walls + shape.stride;
+  bool ok = true;
+  auto put = [&](const char* line) { ok = ok && fwrite(line, 1, shape.stride, out) == shape.stride; };
+
+  fill_walls(walls, shape);
+  walls[2 * top + 1] = ' ';
+  put(walls);
+  for (size_t y = 0; y < shape.room_rows && ok; ++y) {
+    fill_walls(rooms, shape);
+    if (y == 0) {
+      memset(rooms + 1, ' ', shape.cols - 2);
+      put(rooms);
+      continue;
+    }
+    fill_walls(walls, shape);
+    size_t run_start = 0;
+    for (size_t x = 0; x < shape.room_cols; ++x) {
+      rooms[2 * x + 1] = ' ';
+      if (x + 1 < shape.room_cols && random.below(2) == 0) {
+        rooms[2 * x + 2] = ' ';
+      } else {
+        walls[2 * (run_start + pick(random, x - run_start + 1)) + 1] = ' ';
+        run_start = x + 1;
+      }
+    }
+    put(walls);
+    put(rooms);
+  }
+  fill_walls(walls, shape);
+  walls[2 * bottom + 1] = ' ';
+  put(walls);
+  const int error = errno;
+  free(walls);
+  return ok ? 0 : error;
+}
+
+// Reads a whole number of decimal digits. False for anything else; a
+// number past 2^64 - 1 sets `overflow` and leaves `value` unset.
+bool parse_whole(const char* text, uint64_t& value, bool& overflow) {
+  overflow = false;
+  if (*text == '\0') return false;
+  uint64_t n = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, static_cast<uint64_t>(*p - '0'), &n))
+      overflow = true;
+  }
+  value = n;
+  return true;
+}
+
+// Checks that the output stream, if it is a regular file, can take `size`
+// more bytes: the file-size limit (ulimit -f), the largest file its file
+// system holds and the space left there. Otherwise prints why and returns
+// false.
+bool room_for(FILE* stream, const char* out_path, size_t size) {
+  const int fd = fileno(stream);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  const std::string where =
+      strcmp(out_path, "-") == 0 ? std::string("to standard output") : "'" + std::string(out_path) + "'";
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    fail(program, "cannot write %s: %s (the maze's %zu bytes pass the file-size limit of %ju bytes)",
+         where.c_str(), strerror(EFBIG), size, static_cast<uintmax_t>(limit.rlim_cur));
+    return false;
+  }
+  const long bits = fpathconf(fd, _PC_FILESIZEBITS);
+  if (bits > 1 && bits < 64 && size > (uint64_t{1} << (bits - 1)) - 1) {
+    fail(program, "cannot write %s: %s (the maze's %zu bytes pass the largest file of its file system)",
+         where.c_str(), strerror(EFBIG), size);
+    return false;
+  }
+  struct statvfs fs;
+  if (fstatvfs(fd, &fs) == 0 && fs.f_blocks > 0) {
+    const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
+    const uint64_t free_bytes = blocks > UINT64_MAX / fs.f_frsize ? UINT64_MAX : blocks * fs.f_frsize;
+    if (size > free_bytes) {
+      fail(program, "cannot write %s: %s (the maze needs %zu bytes, %ju are free)", where.c_str(),
+           strerror(ENOSPC), size, static_cast<uintmax_t>(free_bytes));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* seed_text = nullptr;
+  const char* algorithm = algorithms[0].name;
+  const option options[] = {{"seed", required_argument, nullptr, 's'},
+                            {"algorithm", required_argument, nullptr, 'a'},
+                            {nullptr, 0, nullptr, 0}};
+  const int first =
+      etudes::maze::parse_options(program, argc, argv, options, "", [&](int c, const char* arg) {
+        if (c == 's') seed_text = arg;
+        if (c == 'a') algorithm = arg;
+      });
+
+  if (strcmp(algorithm, "help") == 0) {
+    for (const Algorithm& a : algorithms) printf("%-12s %s\n", a.name, a.summary);
+    if (fflush(stdout) != 0 || ferror(stdout)) return etudes::maze::stdout_failed(program, errno);
+    return 0;
+  }
+  bool sidewinder = false;
+  if (strcmp(algorithm, "sidewinder") == 0) {
+    sidewinder = true;
+  } else if (strcmp(algorithm, "backtracker") != 0) {
+    fail(program, "unknown algorithm '%s' (--algorithm help lists them)", algorithm);
+    return 2;
+  }
+  uint64_t seed = 0;
+  bool overflow = false;
+  if (seed_text != nullptr && (!parse_whole(seed_text, seed, overflow) || overflow)) {
+    fail(program, "invalid seed '%s': a whole number from 0 to %ju is needed", seed_text,
+         static_cast<uintmax_t>(UINT64_MAX));
+    return 2;
+  }
+
+  if (argc - first < 2) etudes::maze::usage_error(program, "missing operand");
+  if (argc - first > 3) etudes::maze::usage_error(program, "extra operand '%s'", argv[first + 3]);
+  const char* rows_text = argv[first];
+  const char* cols_text = argv[first + 1];
+  const char* out_path = argc - first == 3 ? argv[first + 2] : "-";
+
+  // ROWS and COLS: odd whole numbers of at least 3. One too large to
+  // count still qualifies; its maze is refused below for its size.
+  uint64_t dims[2] = {0, 0};
+  bool too_large = false;
+  const char* names[2] = {"ROWS", "COLS"};
+  const char* texts[2] = {rows_text, cols_text};
+  for (int k = 0; k < 2; ++k) {
+    const bool whole = parse_whole(texts[k], dims[k], overflow);
+    const char last = whole ? texts[k][strlen(texts[k]) - 1] : '0';
+    if (!whole || (last - '0') % 2 == 0 || (!overflow && dims[k] < 3)) {
+      fail(program, "invalid %s '%s': an odd whole number of at least 3 is needed", names[k], texts[k]);
+      return 2;
+    }
+    too_large = too_large || overflow;
+  }
+  Shape shape{};
+  uint64_t size = 0;
+  if (too_large || dims[1] == UINT64_MAX || __builtin_mul_overflow(dims[0], dims[1] + 1, &size) ||
+      size > static_cast<uint64_t>(INT64_MAX)) {
+    return fail(program,
+                "cannot make a %s x %s maze: its text would pass %jd bytes, the largest possible file",
+                rows_text, cols_text, static_cast<intmax_t>(INT64_MAX));
+  }
+  shape.rows = dims[0];
+  shape.cols = dims[1];
+  shape.stride = shape.cols + 1;
+  shape.size = size;
+  shape.room_rows = (shape.rows - 1) / 2;
+  shape.room_cols = (shape.cols - 1) / 2;
+
+  if (seed_text == nullptr && getrandom(&seed, sizeof seed, 0) != sizeof seed)
+    return fail(program, "cannot get a random seed: %s", strerror(errno));
+  Random random(seed);
+  // The openings first, the same for both algorithms.
+  const size_t top = pick(random, shape.room_cols);
+  const size_t bottom = pick(random, shape.room_cols);
+
+  etudes::maze::prepare_output_signals();
+  OutputFile out;
+  if (!out.open(out_path)) return fail(program, "%s '%s': %s", out.failure(), out_path, strerror(errno));
+  const bool to_stdout = out.name() == nullptr;
+  if (!room_for(out.stream(), out_path, shape.size)) return 1;
+  static char buffer[1 << 20];
+  setvbuf(out.stream(), buffer, _IOFBF, sizeof buffer);
+
+  const int error = sidewinder ? write_sidewinder(out.stream(), shape, top, bottom, random)
+                               : write_backtracker(out.stream(), shape, top, bottom, random);
+  if (error == ENOMEM) {
+    const size_t needed = sidewinder ? 2 * shape.stride : shape.size + shape.room_rows * shape.room_cols / 4;
+    return fail(program, "cannot make a %s x %s maze: out of memory (it needs %zu bytes)", rows_text,
+                cols_text, needed);
+  }
+  if (error == 0 && out.commit()) return 0;
+  const int write_error = error != 0 ? error : errno;
+  if (to_stdout) return etudes::maze::stdout_failed(program, write_error);
+  return fail(program, "cannot write '%s': %s", out_path, strerror(write_error));
+}
