@@ -13,9 +13,9 @@
 namespace {
 
 void fprintf_plot(double (*func)(double), double lower_limit, double upper_limit, int n_steps,
-                  const char *filename) {
+                  const char* filename) {
   if (n_steps <= 0) return;
-  std::FILE *f = std::fopen(filename, "w");
+  std::FILE* f = std::fopen(filename, "w");
   if (!f) return;
   const double steps = (upper_limit - lower_limit) / static_cast<double>(n_steps);
   std::fputs("x = [", f);
@@ -38,7 +38,7 @@ void fprintf_plot(double (*func)(double), double lower_limit, double upper_limit
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 3 && argc != 4 && argc != 6) {
     std::fprintf(stderr, "usage: numeric_plot_bench etudes|fprintf FILE [N [LOWER UPPER]]\n");
     return 2;

@@ -94,7 +94,8 @@ template <int Base, int Left>
     } else {
       // Only the last step of a frame can stand at the lowest place: a
       // digit more would pass the room.
-      if (place == lowest) [[unlikely]] return nullptr;
+      if (place == lowest) [[unlikely]]
+        return nullptr;
       first = frame<Base>(quotient, place - 1, lowest);
     }
   }

@@ -17,7 +17,7 @@ extern "C" {
  * the hook returns. A hook that enlarges the value so that the digits come
  * to more than 64 makes the conversion fail with ERANGE: it is called at
  * most 64 times per conversion. */
-void Increment_counter(long *number);
+void Increment_counter(long* number);
 
 /* Returns `number` written in `base` (2 to 36; digits 0-9 then A-Z, a
  * leading "-" when negative) as a malloc'd text that the caller frees.
@@ -25,7 +25,7 @@ void Increment_counter(long *number);
  * called), with ERANGE when the hook made the digits more than 64 (nothing
  * allocated), with ENOMEM when out of memory; errno is left alone on
  * success. */
-char *long_int_to_string(long number, int base);
+char* long_int_to_string(long number, int base);
 
 /* Appends the digits of the magnitude of `number` in `base`, most
  * significant first, at intstring[*stringlen] and adds their count to
@@ -33,7 +33,7 @@ char *long_int_to_string(long number, int base);
  * room for the digits (64 at most). Writes nothing, leaves *stringlen as it
  * was and sets errno to EINVAL for a base outside 2 to 36 (hook not
  * called), to ERANGE when the hook made the digits more than 64. */
-void rec_magnitude_long_int_to_string(long number, int base, char *intstring, int *stringlen);
+void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -20,8 +20,7 @@ inline void check(bool ok) {
 // when the process exits.
 class ScratchFiles {
  public:
-  explicit ScratchFiles(const std::string& target)
-      : in(base(target) + ".in"), out(base(target) + ".out") {}
+  explicit ScratchFiles(const std::string& target) : in(base(target) + ".in"), out(base(target) + ".out") {}
   ~ScratchFiles() {
     unlink(in.c_str());
     unlink(out.c_str());

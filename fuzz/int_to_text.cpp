@@ -65,14 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char buffer[80];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number, base);
     check(ec == std::errc{});
-    for (char* c = buffer; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    for (char* c = buffer; c != end; ++c)
+      *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     want.assign(buffer, end);
     steps = static_cast<long>(want.size()) - (number < 0);
   } else {
     const long saved = calls;
     calls = 0;
     if (number < 0) want = "-";
-    model_step(number < 0 ? static_cast<long>(0UL - static_cast<unsigned long>(number)) : number, base, want, steps);
+    model_step(number < 0 ? static_cast<long>(0UL - static_cast<unsigned long>(number)) : number, base, want,
+               steps);
     calls = saved;
   }
   if (steps > 64) {

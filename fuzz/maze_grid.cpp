@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(tall != nullptr && tall->nrow == 2 * maze->nrow - 1 && tall->ncol == maze->ncol);
   for (int i = 0; i < maze->nrow; ++i)
     check(memcmp(tall->maze_array[i], maze->maze_array[i], static_cast<size_t>(maze->ncol)) == 0 &&
-          memcmp(tall->maze_array[tall->nrow - 1 - i], maze->maze_array[i], static_cast<size_t>(maze->ncol)) == 0);
+          memcmp(tall->maze_array[tall->nrow - 1 - i], maze->maze_array[i],
+                 static_cast<size_t>(maze->ncol)) == 0);
   Deallocate_maze_space(tall);
 
   Maze* wide = Expand_maze_column(maze);

@@ -62,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int opening = space == std::string::npos ? 0 : static_cast<int>(space) + 1;
   const int paths = static_cast<int>(std::count(bytes.begin(), bytes.end(), ' '));
   const long offset = (static_cast<long>(row) - 1) * (static_cast<long>(first.size()) + 1) + col - 1;
-  const char cell = offset < 0 || offset >= static_cast<long>(bytes.size()) ? static_cast<char>(255)
-                                                                             : bytes[static_cast<size_t>(offset)];
+  const char cell = offset < 0 || offset >= static_cast<long>(bytes.size())
+                        ? static_cast<char>(255)
+                        : bytes[static_cast<size_t>(offset)];
   std::string one_line = bytes;
   one_line.erase(std::remove(one_line.begin(), one_line.end(), '\n'), one_line.end());
 

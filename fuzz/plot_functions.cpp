@@ -42,9 +42,9 @@ std::string printf_e(double v) {
   return b;
 }
 
-std::string read_all(const std::string &path) {
+std::string read_all(const std::string& path) {
   std::string s;
-  if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     char b[4096];
     for (std::size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
     std::fclose(f);
@@ -53,7 +53,7 @@ std::string read_all(const std::string &path) {
 }
 
 // "NAME = [a, b, c];": checks the frame and returns the numbers' texts.
-std::vector<std::string> vector_line(const std::string &line, const char *head) {
+std::vector<std::string> vector_line(const std::string& line, const char* head) {
   check(line.rfind(head, 0) == 0 && line.size() >= std::strlen(head) + 2);
   check(line.compare(line.size() - 2, 2, "];") == 0);
   const std::string body = line.substr(std::strlen(head), line.size() - std::strlen(head) - 2);
@@ -67,7 +67,7 @@ std::vector<std::string> vector_line(const std::string &line, const char *head) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 + 2 * sizeof(double)) return 0;
   const int which = data[0] % 8;
   const int n_steps = static_cast<int>(data[1]) - 8;
@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::memcpy(&v, data + i, sizeof v);
     handed_out.push_back(v);
     const double force = unknown_function_6(v);
-    check(force == 0 || force == 1.6 || force == 3.1 || force == 4.2 || force == 4.5 ||
-          force == 4.02 || force == 2.2 || force == 1.5 || force == 1.2 || force == 1.1 ||
-          force == 1.05);
+    check(force == 0 || force == 1.6 || force == 3.1 || force == 4.2 || force == 4.5 || force == 4.02 ||
+          force == 2.2 || force == 1.5 || force == 1.2 || force == 1.1 || force == 1.05);
     const double wave = unknown_function_3(v);
     check(std::isnan(wave) || wave == -1 || wave == 0 || wave == 1);
   }

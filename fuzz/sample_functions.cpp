@@ -20,7 +20,7 @@ using fuzz::check;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i + sizeof(double) <= size; i += sizeof(double)) {
     double x;
     std::memcpy(&x, data + i, sizeof x);

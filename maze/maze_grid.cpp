@@ -149,7 +149,8 @@ extern "C" Maze* Allocate_maze_space(int nrow, int ncol) {
     return nullptr;
   }
   advise_huge_pages(cells, static_cast<size_t>(nrow) * static_cast<size_t>(ncol));
-  for (int i = 0; i < nrow; ++i) maze->maze_array[i] = cells + static_cast<size_t>(i) * static_cast<size_t>(ncol);
+  for (int i = 0; i < nrow; ++i)
+    maze->maze_array[i] = cells + static_cast<size_t>(i) * static_cast<size_t>(ncol);
   maze->nrow = nrow;
   maze->ncol = ncol;
   return maze;
@@ -208,7 +209,8 @@ extern "C" int Write_maze_to_2Dfile(const char* filename, const Maze* maze) {
   if (out == nullptr) return -1;
   const long total = static_cast<long>(maze->nrow) * (static_cast<long>(maze->ncol) + 1);
   // Without the big buffer the stream falls back on its own.
-  char* buffer = total >= static_cast<long>(write_buffer_size) ? static_cast<char*>(malloc(write_buffer_size)) : nullptr;
+  char* buffer =
+      total >= static_cast<long>(write_buffer_size) ? static_cast<char*>(malloc(write_buffer_size)) : nullptr;
   if (buffer != nullptr) setvbuf(out, buffer, _IOFBF, write_buffer_size);
   bool ok = true;
   {

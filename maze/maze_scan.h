@@ -31,22 +31,22 @@ extern "C" {
  * *nrow = number of lines read, *ncol = number of cells (bytes other than
  * the newline) in the last line read; both 0 when nothing is left to read.
  * Leaves the stream at its end. */
-void Find_maze_dimensions(FILE *fptr, int *nrow, int *ncol);
+void Find_maze_dimensions(FILE* fptr, int* nrow, int* ncol);
 
 /* Rewinds; returns the column, from 1, of the first space in the first line,
  * or 0 when the first line has none. Leaves the stream just past that space,
  * or just past the first newline (at the end of the file if there is none). */
-int Find_opening_location(FILE *fptr);
+int Find_opening_location(FILE* fptr);
 
 /* Rewinds; returns the number of space bytes (byte 32 only) in the whole
  * file. Leaves the stream at its end. */
-int Count_path_locations(FILE *fptr);
+int Count_path_locations(FILE* fptr);
 
 /* Rewinds, measures the width W of the first line, and returns the byte at
  * offset (row - 1) * (W + 1) + (col - 1), computed in 64 bits, leaving the
  * stream just past it. An offset that is negative or at or past the end of
  * the file gives (char)EOF, the byte 255; a negative one is never sought. */
-char Get_location_type(FILE *fptr, int row, int col);
+char Get_location_type(FILE* fptr, int row, int col);
 
 /* Rewinds fptr and writes every byte of it except the newlines, in order, to
  * the file `filename` (created or emptied, opened "w+"). Returns the number
@@ -58,7 +58,7 @@ char Get_location_type(FILE *fptr, int row, int col);
  * opening the output when fptr cannot be rewound or its first byte cannot
  * be read (a pipe, a write-only stream). Uses a 1 MiB heap
  * block as the output's buffer when it can. */
-int Represent_maze_in_one_line(const char *filename, FILE *fptr);
+int Represent_maze_in_one_line(const char* filename, FILE* fptr);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -56,8 +56,10 @@ bool seven_digits(std::uint64_t m, int e, std::uint32_t& digits, int& k) {
   if (p > 22 || p < -38) return false;
   u128 num = m;
   u128 den = 1;
-  if (p >= 0) num *= powers_of_ten[static_cast<std::size_t>(p)];
-  else den = powers_of_ten[static_cast<std::size_t>(-p)];
+  if (p >= 0)
+    num *= powers_of_ten[static_cast<std::size_t>(p)];
+  else
+    den = powers_of_ten[static_cast<std::size_t>(-p)];
   if (e >= 0) {
     if (bit_length(num) + e > 126) return false;
     num <<= e;
@@ -119,8 +121,7 @@ char* format_e(char* p, char* end, double v) {
   }
   std::uint32_t digits = 0;
   int k = 0;
-  if (biased == 0 ||
-      !seven_digits(fraction | (std::uint64_t{1} << 52), biased - 1075, digits, k))
+  if (biased == 0 || !seven_digits(fraction | (std::uint64_t{1} << 52), biased - 1075, digits, k))
     return std::to_chars(p, end, v, std::chars_format::scientific, 6).ptr;
 
   if (negative) *p++ = '-';

@@ -3,6 +3,4 @@
 
 #include "numeric_detail.h"
 
-extern "C" double function_to_be_integrated(double x) {
-  return etudes::numeric::clipped_square(x);
-}
+extern "C" double function_to_be_integrated(double x) { return etudes::numeric::clipped_square(x); }

@@ -22,7 +22,7 @@ inline constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 // exactly. NaN passes through unchanged. Returns false, leaving x alone,
 // when the cycle count does not fit 32 bits (infinities included), where
 // converting it to int would be undefined.
-inline bool reduce_period(double &x, double p) {
+inline bool reduce_period(double& x, double p) {
   // Bounds on the quotient whose truncation fits int32_t.
   constexpr double above_max = 2147483648.0;   // 2^31
   constexpr double below_min = -2147483649.0;  // -2^31 - 1
@@ -49,8 +49,7 @@ inline double clipped_square(double x) {
 
 // The tabulated force curve: force[i] at time[i], times strictly increasing.
 inline constexpr int n_data = 12;
-inline constexpr std::array<double, n_data> time = {0,   0.25, 0.5, 1,   1.5, 2,
-                                                    2.5, 3,    3.5, 4,   4.5, 5};
+inline constexpr std::array<double, n_data> time = {0, 0.25, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5};
 inline constexpr std::array<double, n_data> force = {0,   1.6, 3.1, 4.2, 4.5, 4.02,
                                                      3.1, 2.2, 1.5, 1.2, 1.1, 1.05};
 

@@ -187,8 +187,10 @@ bool OutputFile::fail(Failure what, int error) {
 }
 
 void OutputFile::discard() {
-  if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
-  else if (fd_ >= 0 && kind_ != Kind::standard_output) close(fd_);
+  if (stream_ != nullptr && stream_ != stdout)
+    std::fclose(stream_);
+  else if (fd_ >= 0 && kind_ != Kind::standard_output)
+    close(fd_);
   stream_ = nullptr;
   fd_ = -1;
   if (pending_ >= 0) {
@@ -241,8 +243,7 @@ bool OutputFile::open(const char* path) {
 }
 
 std::FILE* OutputFile::stream() const {
-  if (stream_ == nullptr && fd_ >= 0)
-    stream_ = kind_ == Kind::standard_output ? stdout : fdopen(fd_, "w");
+  if (stream_ == nullptr && fd_ >= 0) stream_ = kind_ == Kind::standard_output ? stdout : fdopen(fd_, "w");
   return stream_;
 }
 

@@ -81,10 +81,10 @@ class OutputFile {
   Failure failure_ = Failure::none;
   int fd_ = -1;
   mutable std::FILE* stream_ = nullptr;
-  bool existed_ = false;           // the target existed: carry its mode, owner and group
-  struct stat old_ {};             // its status when open() looked
-  char target_[PATH_MAX] = {};     // the file the temporary file replaces
-  int pending_ = -1;               // the temporary file's slot for the signal handler
+  bool existed_ = false;        // the target existed: carry its mode, owner and group
+  struct stat old_ {};          // its status when open() looked
+  char target_[PATH_MAX] = {};  // the file the temporary file replaces
+  int pending_ = -1;            // the temporary file's slot for the signal handler
 };
 
 // A private folder for the files a helper program reads and writes:

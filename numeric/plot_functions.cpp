@@ -17,7 +17,7 @@ namespace numeric = etudes::numeric;
 namespace {
 
 struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -26,13 +26,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // "%e" would format them in the C locale, whatever the process locale is.
 class ScriptWriter {
  public:
-  explicit ScriptWriter(std::FILE *f) : file_(f) { flockfile(file_); }
+  explicit ScriptWriter(std::FILE* f) : file_(f) { flockfile(file_); }
   ~ScriptWriter() {
     flush();
     funlockfile(file_);
   }
-  ScriptWriter(const ScriptWriter &) = delete;
-  ScriptWriter &operator=(const ScriptWriter &) = delete;
+  ScriptWriter(const ScriptWriter&) = delete;
+  ScriptWriter& operator=(const ScriptWriter&) = delete;
 
   void text(std::string_view s) {
     if (capacity - used_ < s.size()) flush();
@@ -43,7 +43,7 @@ class ScriptWriter {
   // Writes v as "%e" does, then the short text tail.
   void number(double v, std::string_view tail) {
     if (capacity - used_ < max_number + tail.size()) flush();
-    char *p = etudes::numeric::format_e(buffer_ + used_, buffer_ + capacity, v);
+    char* p = etudes::numeric::format_e(buffer_ + used_, buffer_ + capacity, v);
     p = std::copy(tail.begin(), tail.end(), p);
     used_ = static_cast<std::size_t>(p - buffer_);
   }
@@ -58,7 +58,7 @@ class ScriptWriter {
     used_ = 0;
   }
 
-  std::FILE *file_;
+  std::FILE* file_;
   std::size_t used_ = 0;
   char buffer_[capacity];
 };
@@ -74,8 +74,8 @@ double unknown_function_6(double x) {
   return numeric::force[i - 1];
 }
 
-void function_plot(double (*func)(double), double lower_limit, double upper_limit,
-                   int n_steps, const char *filename) {
+void function_plot(double (*func)(double), double lower_limit, double upper_limit, int n_steps,
+                   const char* filename) {
   if (n_steps <= 0) return;
   const FilePtr file(std::fopen(filename, "w"));
   if (!file) return;

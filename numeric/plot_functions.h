@@ -45,8 +45,8 @@ double unknown_function_6(double x);
  * as "%e" in the C locale whatever the process locale. n_steps <= 0 touches
  * no file. Reports nothing: a file that cannot be opened is skipped, write
  * errors go unnoticed. The file is always closed before it returns. */
-void function_plot(double (*func)(double), double lower_limit, double upper_limit,
-                   int n_steps, const char *filename);
+void function_plot(double (*func)(double), double lower_limit, double upper_limit, int n_steps,
+                   const char* filename);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -18,9 +18,8 @@ double unknown_function_6(double x) {
   for (int i = 0; i < numeric::n_data - 1; ++i) {
     if (numeric::time[i] <= x && x <= numeric::time[i + 1]) {
       // Product first, then the division, then the offset.
-      return numeric::force[i] +
-             ((numeric::force[i + 1] - numeric::force[i]) * (x - numeric::time[i])) /
-                 (numeric::time[i + 1] - numeric::time[i]);
+      return numeric::force[i] + ((numeric::force[i + 1] - numeric::force[i]) * (x - numeric::time[i])) /
+                                     (numeric::time[i + 1] - numeric::time[i]);
     }
   }
   return numeric::force[numeric::n_data - 1];

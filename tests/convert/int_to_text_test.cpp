@@ -170,12 +170,24 @@ TEST_F(IntToText, TheHookCanChangeTheDigitsThatFollow) {
   };
   const Case cases[] = {
       // 255 becomes 4095 before its first step: three digits instead of two.
-      {255, 16, [](long* n, std::size_t call) { if (call == 0) *n = 4095; }, "FFF"},
+      {255, 16,
+       [](long* n, std::size_t call) {
+         if (call == 0) *n = 4095;
+       },
+       "FFF"},
       // The second step (the quotient 100) is turned into 0: the recursion
       // stops there, writing 0, and the first step adds its own 0.
-      {1000, 10, [](long* n, std::size_t call) { if (call == 1) *n = 0; }, "00"},
+      {1000, 10,
+       [](long* n, std::size_t call) {
+         if (call == 1) *n = 0;
+       },
+       "00"},
       // A step handed a negative value writes the remainder's magnitude.
-      {25, 10, [](long* n, std::size_t call) { if (call == 1) *n = -7; }, "75"},
+      {25, 10,
+       [](long* n, std::size_t call) {
+         if (call == 1) *n = -7;
+       },
+       "75"},
       // The sign is written before the hook is called.
       {-9, 10, [](long* n, std::size_t) { *n = 3; }, "-3"},
   };
@@ -254,10 +266,19 @@ TEST_F(IntToText, AHookThatKeepsEnlargingTheNumberStopsAtSixtyFourDigits) {
   const std::string most_negative_in_base_2 = "1" + std::string(63, '0');
   const Case cases[] = {
       {"-2^62, then the most negative value", -(1L << 62), 2,
-       [](long* n, std::size_t call) { if (call == 1) *n = LONG_MIN; }, nullptr},
-      {"a second digit, then 64 more", 2, 2, [](long* n, std::size_t call) { if (call == 1) *n = LONG_MIN; },
+       [](long* n, std::size_t call) {
+         if (call == 1) *n = LONG_MIN;
+       },
        nullptr},
-      {"exactly 64 digits", 1, 2, [](long* n, std::size_t call) { if (call == 0) *n = LONG_MIN; },
+      {"a second digit, then 64 more", 2, 2,
+       [](long* n, std::size_t call) {
+         if (call == 1) *n = LONG_MIN;
+       },
+       nullptr},
+      {"exactly 64 digits", 1, 2,
+       [](long* n, std::size_t call) {
+         if (call == 0) *n = LONG_MIN;
+       },
        most_negative_in_base_2.c_str()},
       {"the largest value at every step", 5, 10, [](long* n, std::size_t) { *n = LONG_MAX; }, nullptr},
       {"the most negative value at every step", -1, 36, [](long* n, std::size_t) { *n = LONG_MIN; }, nullptr},

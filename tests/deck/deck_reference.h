@@ -77,9 +77,12 @@ inline bool is_merge(const std::string& deck, const std::string& a, const std::s
   if (deck.size() != a.size() + b.size()) return false;
   std::size_t i = 0, j = 0;
   for (char c : deck) {
-    if (i < a.size() && c == a[i]) ++i;
-    else if (j < b.size() && c == b[j]) ++j;
-    else return false;
+    if (i < a.size() && c == a[i])
+      ++i;
+    else if (j < b.size() && c == b[j])
+      ++j;
+    else
+      return false;
   }
   return true;
 }

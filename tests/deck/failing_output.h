@@ -43,7 +43,10 @@ inline RunResult run_into(const FailingSink& sink, const std::string& program,
                                     "        exec \"$@\" >&4 4>&- ;;\n"
                                     "esac\n"
                                     "exit 125\n",
-                                    "sh", sink.kind, dir.file("fifo"), program};
+                                    "sh",
+                                    sink.kind,
+                                    dir.file("fifo"),
+                                    program};
   words.insert(words.end(), args.begin(), args.end());
   RunOptions options;
   options.timeout_seconds = timeout_seconds;

@@ -33,9 +33,7 @@ TEST(RepeatShuffleDemo, DocumentedOutcomes) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"repeat_a2_k2", {"A2", "2"}},
-      {"repeat_a23_k1", {"A23", "1"}},
-      {"repeat_a23_k1", {"A23", "001"}},
+      {"repeat_a2_k2", {"A2", "2"}},     {"repeat_a23_k1", {"A23", "1"}}, {"repeat_a23_k1", {"A23", "001"}},
       {"repeat_empty_k0", {"", "0"}},  // no shuffle: the deck itself, here of no card
       {"repeat_nothing", {"A", "3"}},  // no cut: nothing at all
       {"repeat_nothing", {"A", "1000"}},

@@ -61,7 +61,7 @@ TEST(RepeatShuffle, MatchesTheReferenceAndCounts) {
     int k;
     std::size_t lines;  // (2^n - 2)^k
   };
-  const Case cases[] = {{"A2", 5, 32},   {"A23", 3, 216},  {"A234", 2, 196},
+  const Case cases[] = {{"A2", 5, 32},     {"A23", 3, 216},   {"A234", 2, 196},
                         {"A2345", 2, 900}, {"A23456", 1, 62}, {"A2345678", 1, 254}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cards) + " k=" + std::to_string(c.k));
@@ -82,7 +82,8 @@ TEST(RepeatShuffle, InterleaveAndHelpShuffleEachFinishedDeckAgain) {
     expected.insert(expected.end(), more.begin(), more.end());
   }
   EXPECT_EQ(printed_by([] { interleave(make_deck("A2"), make_deck("3"), 2); }), expected);
-  EXPECT_EQ(printed_by([] { help(make_deck("A24"), make_deck("34"), 1, 2, 1); }), (Lines{"A234", "A324", "3A24"}));
+  EXPECT_EQ(printed_by([] { help(make_deck("A24"), make_deck("34"), 1, 2, 1); }),
+            (Lines{"A234", "A324", "3A24"}));
   EXPECT_TRUE(printed_by([] { help(make_deck("A2"), make_deck("3"), 1, 2, 0); }).empty());
   EXPECT_TRUE(printed_by([] { help(make_deck("A2"), make_deck("3"), 1, -1, 1); }).empty());
 }

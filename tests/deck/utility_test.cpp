@@ -60,7 +60,8 @@ TEST(PrintDeckDeathTest, EndsTheProgramAtTheFirstFailedWrite) {
         std::fputs("printed past a failed write\n", stderr);
         std::exit(0);
       },
-      testing::ExitedWithCode(1), "^utility_test: cannot write to standard output: No space left on device\n$");
+      testing::ExitedWithCode(1),
+      "^utility_test: cannot write to standard output: No space left on device\n$");
 }
 
 }  // namespace

@@ -38,20 +38,21 @@ INSTANTIATE_TEST_SUITE_P(
     Words, ListDemo,
     testing::Values(GoldenCase{"no_word", {}}, GoldenCase{"one_word", {"x"}},
                     GoldenCase{"b_a_c", {"b", "a", "c"}}, GoldenCase{"b_upper_a_a", {"b", "A", "a"}},
-                    GoldenCase{"pear_apple_fig", {"pear", "apple", "fig"}},
-                    GoldenCase{"empty_word", {""}}, GoldenCase{"repeated", {"b", "a", "b", "a"}}),
+                    GoldenCase{"pear_apple_fig", {"pear", "apple", "fig"}}, GoldenCase{"empty_word", {""}},
+                    GoldenCase{"repeated", {"b", "a", "b", "a"}}),
     [](const testing::TestParamInfo<GoldenCase>& param_info) { return param_info.param.name; });
 
 // Allocations alternate: push of word 1, enqueue of word 1, push of word 2...
-INSTANTIATE_TEST_SUITE_P(
-    FailedAllocations, ListDemo,
-    testing::Values(GoldenCase{"stupid_every_node", {"a", "b"}, "from:1"},
-                    // The queue filled, but the stack is tested first.
-                    GoldenCase{"stupid_stack_only", {"a"}, "1"},
-                    GoldenCase{"fool", {"a"}, "2"},
-                    // The push of "a" fails: the stack runs dry one step early.
-                    GoldenCase{"one_push_failed", {"b", "a", "c"}, "3"}),
-    [](const testing::TestParamInfo<GoldenCase>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(FailedAllocations, ListDemo,
+                         testing::Values(GoldenCase{"stupid_every_node", {"a", "b"}, "from:1"},
+                                         // The queue filled, but the stack is tested first.
+                                         GoldenCase{"stupid_stack_only", {"a"}, "1"},
+                                         GoldenCase{"fool", {"a"}, "2"},
+                                         // The push of "a" fails: the stack runs dry one step early.
+                                         GoldenCase{"one_push_failed", {"b", "a", "c"}, "3"}),
+                         [](const testing::TestParamInfo<GoldenCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST(ListDemoFailing, RunsLikeListDemoWhenNotArmed) {
   auto plain = run(LIST_DEMO_PATH, {"pear", "apple", "fig"});
@@ -78,11 +79,7 @@ TEST(ListDemoBadInput, EachCaseHasItsStatusAndOutput) {
        binary + "->NULL\n" + binary + "->NULL\nNULL\nNULL\n",
        0,
        false},
-      {"a long word",
-       {long_word},
-       long_word + "->NULL\n" + long_word + "->NULL\nNULL\nNULL\n",
-       0,
-       false},
+      {"a long word", {long_word}, long_word + "->NULL\n" + long_word + "->NULL\nNULL\nNULL\n", 0, false},
   };
   for (const Case& t : cases) {
     auto r = run(LIST_DEMO_PATH, t.args);
@@ -120,7 +117,10 @@ TEST(ListDemoBadInput, StopsAtTheFirstFailedWrite) {
                                      "        exec \"$@\" >&4 4>&- ;;\n"
                                      "esac\n"
                                      "exit 125\n",
-                                     "sh", sink.kind, dir.file("fifo"), LIST_DEMO_PATH};
+                                     "sh",
+                                     sink.kind,
+                                     dir.file("fifo"),
+                                     LIST_DEMO_PATH};
     args.insert(args.end(), words.begin(), words.end());
     RunOptions options;
     options.timeout_seconds = 20;

@@ -149,16 +149,15 @@ TEST_P(Enqueue, OrdersTheQueueAndDequeuesHeadFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     ListQueue, Enqueue,
-    testing::Values(
-        EnqueueCase{"ByteWise", {"b", "a", "c"}, bytewise, "a->b->c->NULL\n"},
-        EnqueueCase{"UpperCaseFirst", {"b", "A", "a"}, bytewise, "A->a->b->NULL\n"},
-        EnqueueCase{"PrefixFirst", {"ab", "abc", "a"}, bytewise, "a->ab->abc->NULL\n"},
-        // p1 and p2 compare equal under first_byte: the newer leaves first.
-        EnqueueCase{"TieNewerFirst", {"p1", "q", "p2"}, first_byte, "p2->p1->q->NULL\n"},
-        EnqueueCase{"NegativeIsFifo", {"1", "2", "3"}, always_negative, "1->2->3->NULL\n"},
-        EnqueueCase{"ZeroIsLifo", {"1", "2", "3"}, always_zero, "3->2->1->NULL\n"},
-        EnqueueCase{"PositiveIsLifo", {"1", "2", "3"}, always_positive, "3->2->1->NULL\n"},
-        EnqueueCase{"Single", {"only"}, bytewise, "only->NULL\n"}),
+    testing::Values(EnqueueCase{"ByteWise", {"b", "a", "c"}, bytewise, "a->b->c->NULL\n"},
+                    EnqueueCase{"UpperCaseFirst", {"b", "A", "a"}, bytewise, "A->a->b->NULL\n"},
+                    EnqueueCase{"PrefixFirst", {"ab", "abc", "a"}, bytewise, "a->ab->abc->NULL\n"},
+                    // p1 and p2 compare equal under first_byte: the newer leaves first.
+                    EnqueueCase{"TieNewerFirst", {"p1", "q", "p2"}, first_byte, "p2->p1->q->NULL\n"},
+                    EnqueueCase{"NegativeIsFifo", {"1", "2", "3"}, always_negative, "1->2->3->NULL\n"},
+                    EnqueueCase{"ZeroIsLifo", {"1", "2", "3"}, always_zero, "3->2->1->NULL\n"},
+                    EnqueueCase{"PositiveIsLifo", {"1", "2", "3"}, always_positive, "3->2->1->NULL\n"},
+                    EnqueueCase{"Single", {"only"}, bytewise, "only->NULL\n"}),
     [](const testing::TestParamInfo<EnqueueCase>& param_info) { return param_info.param.name; });
 
 TEST_F(ListQueue, ComparatorGetsQueuedPayloadFirstAndStopsAtTheFirstNotLess) {
@@ -249,8 +248,8 @@ TEST_F(ListQueue, RemoveLastUnlinksAndReturnsTheTail) {
     const char* removed;  // null: nothing to remove
     std::string left;
   };
-  for (const Case& t : {Case{{}, nullptr, "NULL\n"}, Case{{a}, "a", "NULL\n"},
-                        Case{{c, b}, "c", "b->NULL\n"}, Case{{c, b, a}, "c", "a->b->NULL\n"}}) {
+  for (const Case& t : {Case{{}, nullptr, "NULL\n"}, Case{{a}, "a", "NULL\n"}, Case{{c, b}, "c", "b->NULL\n"},
+                        Case{{c, b, a}, "c", "a->b->NULL\n"}}) {
     ListNode* head = nullptr;
     for (char* p : t.pushed) stack_push(&head, p);
     ListNode* last = lnode_remove_last(&head);

@@ -29,7 +29,8 @@ const std::string mazes = MAZES_DIR;
 
 // A misuse message: the reason, the usage line and the hint.
 std::string misuse(const std::string& why) {
-  return "maze_expand: " + why + "\nUsage: maze_expand rows|columns IN OUT\nTry 'maze_expand --help' for more information.\n";
+  return "maze_expand: " + why +
+         "\nUsage: maze_expand rows|columns IN OUT\nTry 'maze_expand --help' for more information.\n";
 }
 
 // Names in a folder, to see that no temporary file was left behind.
@@ -65,7 +66,8 @@ TEST(MazeExpand, ExpandsTheDocumentedExamples) {
     etudes::test::RunOptions in_dir;
     in_dir.cwd = dir.path();
     auto piped = run(MAZE_EXPAND_PATH, {c.mode, mazes + "/" + c.maze, "-"}, in_dir);
-    EXPECT_EQ(piped.out, read_file(golden + "/" + c.name + ".out") + read_file(golden + "/" + c.name + ".maze"));
+    EXPECT_EQ(piped.out,
+              read_file(golden + "/" + c.name + ".out") + read_file(golden + "/" + c.name + ".maze"));
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
@@ -169,7 +171,8 @@ TEST(MazeExpand, OutNamesUpToTheLimitAreWritten) {
   // NAME_MAX is 255: the temporary name must not grow past it.
   std::string accented = "a";  // then 127 x e-acute: 255 bytes, the cut falls inside a character
   while (accented.size() < 255) accented += "\xc3\xa9";
-  for (const std::string& name : {std::string(248, 'o'), std::string(249, 'o'), std::string(255, 'o'), accented}) {
+  for (const std::string& name :
+       {std::string(248, 'o'), std::string(249, 'o'), std::string(255, 'o'), accented}) {
     SCOPED_TRACE(name.size());
     TempDir dir;
     auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file(name)});
@@ -200,21 +203,66 @@ TEST(MazeExpand, BadInput) {
       {"two arguments", {"rows", in}, misuse("missing operand"), 2, ""},
       {"extra argument", {"rows", in, out, "more"}, misuse("extra operand 'more'"), 2, ""},
       {"unknown mode", {"diagonal", in, out}, misuse("invalid mode 'diagonal': rows or columns"), 2, ""},
-      {"an option after the operands is an operand", {"rows", in, out, "--help"}, misuse("extra operand '--help'"), 2, ""},
-      {"missing IN", {"rows", dir.file("nope"), out}, "maze_expand: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1, ""},
-      {"IN a directory", {"rows", dir.file("folder"), out}, "maze_expand: cannot open '" + dir.file("folder") + "': Is a directory\n", 1, ""},
-      {"IN empty", {"rows", dir.file("empty"), out},
-       "maze_expand: cannot load '" + dir.file("empty") + "': not a maze (empty file)\n", 1, ""},
-      {"IN with an empty first line", {"columns", dir.file("blank_first"), out},
-       "maze_expand: cannot load '" + dir.file("blank_first") + "': not a maze (empty first line)\n", 1, ""},
-      {"IN a FIFO", {"rows", dir.file("fifo"), out}, "maze_expand: cannot read '" + dir.file("fifo") + "': not a regular file\n", 1, ""},
-      {"IN a pipe", {"rows", "/dev/stdin", out}, "maze_expand: cannot read '/dev/stdin': not a regular file\n", 1, ""},
-      {"IN a device", {"rows", "/dev/null", out}, "maze_expand: cannot read '/dev/null': not a regular file\n", 1, ""},
-      {"IN unreadable", {"rows", "/proc/self/mem", out}, "maze_expand: cannot read '/proc/self/mem': Input/output error\n", 1, ""},
-      {"OUT in a missing folder", {"rows", in, dir.file("missing/out")},
-       "maze_expand: cannot write '" + dir.file("missing/out") + "': No such file or directory\n", 1, ""},
-      {"OUT a directory", {"rows", in, dir.file("folder")}, "maze_expand: cannot write '" + dir.file("folder") + "': Is a directory\n", 1, ""},
-      {"binary bytes are cells", {"rows", dir.file("binary"), out}, "", 0, std::string("\0\xff\n\x01\x02\n\0\xff\n", 9)},
+      {"an option after the operands is an operand",
+       {"rows", in, out, "--help"},
+       misuse("extra operand '--help'"),
+       2,
+       ""},
+      {"missing IN",
+       {"rows", dir.file("nope"), out},
+       "maze_expand: cannot open '" + dir.file("nope") + "': No such file or directory\n",
+       1,
+       ""},
+      {"IN a directory",
+       {"rows", dir.file("folder"), out},
+       "maze_expand: cannot open '" + dir.file("folder") + "': Is a directory\n",
+       1,
+       ""},
+      {"IN empty",
+       {"rows", dir.file("empty"), out},
+       "maze_expand: cannot load '" + dir.file("empty") + "': not a maze (empty file)\n",
+       1,
+       ""},
+      {"IN with an empty first line",
+       {"columns", dir.file("blank_first"), out},
+       "maze_expand: cannot load '" + dir.file("blank_first") + "': not a maze (empty first line)\n",
+       1,
+       ""},
+      {"IN a FIFO",
+       {"rows", dir.file("fifo"), out},
+       "maze_expand: cannot read '" + dir.file("fifo") + "': not a regular file\n",
+       1,
+       ""},
+      {"IN a pipe",
+       {"rows", "/dev/stdin", out},
+       "maze_expand: cannot read '/dev/stdin': not a regular file\n",
+       1,
+       ""},
+      {"IN a device",
+       {"rows", "/dev/null", out},
+       "maze_expand: cannot read '/dev/null': not a regular file\n",
+       1,
+       ""},
+      {"IN unreadable",
+       {"rows", "/proc/self/mem", out},
+       "maze_expand: cannot read '/proc/self/mem': Input/output error\n",
+       1,
+       ""},
+      {"OUT in a missing folder",
+       {"rows", in, dir.file("missing/out")},
+       "maze_expand: cannot write '" + dir.file("missing/out") + "': No such file or directory\n",
+       1,
+       ""},
+      {"OUT a directory",
+       {"rows", in, dir.file("folder")},
+       "maze_expand: cannot write '" + dir.file("folder") + "': Is a directory\n",
+       1,
+       ""},
+      {"binary bytes are cells",
+       {"rows", dir.file("binary"), out},
+       "",
+       0,
+       std::string("\0\xff\n\x01\x02\n\0\xff\n", 9)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +279,8 @@ TEST(MazeExpand, BadInput) {
       EXPECT_EQ(read_file(out), c.written);
     }
     std::vector<std::string> names = names_in(dir.path());
-    for (const auto& name : names) EXPECT_TRUE(name.find("out.") == std::string::npos) << "left behind: " << name;
+    for (const auto& name : names)
+      EXPECT_TRUE(name.find("out.") == std::string::npos) << "left behind: " << name;
   }
 }
 
@@ -243,8 +292,9 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
     SCOPED_TRACE(old_out ? "existing OUT" : "new OUT");
     TempDir dir;
     if (old_out) write_file(dir.file("out"), "old\n");
-    auto result = run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
-                                       MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
+    auto result = run("/usr/bin/env",
+                      {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
+                       MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': File too large\n");
     if (old_out) {
@@ -392,8 +442,9 @@ TEST(MazeExpand, FullStandardOutputIsReportedAndLeavesNoOut) {
     TempDir dir;
     etudes::test::RunOptions in_dir;
     in_dir.cwd = dir.path();
-    auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full", MAZE_EXPAND_PATH, mode,
-                                  mazes + "/example.txt", out},
+    auto result = run("/bin/sh",
+                      {"-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" >/dev/full", MAZE_EXPAND_PATH, mode,
+                       mazes + "/example.txt", out},
                       in_dir);
     EXPECT_EQ(result.err, "maze_expand: cannot write to standard output: No space left on device\n");
     EXPECT_EQ(result.status, 1);

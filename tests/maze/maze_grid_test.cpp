@@ -29,7 +29,8 @@ using Grid = std::unique_ptr<Maze, GridDeleter>;
 
 Rows rows_of(const Maze* maze) {
   Rows rows;
-  for (int i = 0; i < maze->nrow; ++i) rows.emplace_back(maze->maze_array[i], static_cast<size_t>(maze->ncol));
+  for (int i = 0; i < maze->nrow; ++i)
+    rows.emplace_back(maze->maze_array[i], static_cast<size_t>(maze->ncol));
   return rows;
 }
 
@@ -124,15 +125,15 @@ TEST(MazeGrid, ReadsMalformedFilesAsDocumented) {
     Rows rows;  // empty: null expected
   } cases[] = {
       {"", {}},
-      {"\nXXX\n", {}},                                     // empty first line
-      {"XX XX\nX   X\nXXXXX", example},                    // no final newline
-      {"X \r\nXX\r\n", {"X \r", "XX\r"}},                    // CRLF: \r is a cell
-      {"X X\nX\nX    X\n", {"X X", "XXX", "X  "}},         // short padded, long cut
-      {"X X\n\nXXX\n", {"X X", "XXX", "XXX"}},             // an empty line: walls
-      {"XX XXXXX\n", {"XX XXXXX"}},                        // one row
-      {"X\n \nX\n", {"X", " ", "X"}},                      // one column
+      {"\nXXX\n", {}},                              // empty first line
+      {"XX XX\nX   X\nXXXXX", example},             // no final newline
+      {"X \r\nXX\r\n", {"X \r", "XX\r"}},           // CRLF: \r is a cell
+      {"X X\nX\nX    X\n", {"X X", "XXX", "X  "}},  // short padded, long cut
+      {"X X\n\nXXX\n", {"X X", "XXX", "XXX"}},      // an empty line: walls
+      {"XX XXXXX\n", {"XX XXXXX"}},                 // one row
+      {"X\n \nX\n", {"X", " ", "X"}},               // one column
       {std::string("\0 \xff\n\xff\0 \n", 8), {std::string("\0 \xff", 3), std::string("\xff\0 ", 3)}},
-      {"XXX", {"XXX"}},                                    // one line, no newline
+      {"XXX", {"XXX"}},  // one line, no newline
       // Sizes that fit the first line's width, lines that do not.
       {"XXX\nX\nXXXXX\n", {"XXX", "XXX", "XXX"}},
       {"XX\nXX\nXXX", {"XX", "XX", "XX"}},
@@ -324,16 +325,21 @@ TEST(MazeGrid, FailingEachAllocationGivesNullAndLeaksNothing) {
   TempDir dir;
   write_file(dir.file("in"), text_of(example));
   FILE* f = fopen(dir.file("in").c_str(), "r");
-  fail_each_allocation("Allocate_maze_space", [] { return Allocate_maze_space(3, 5); }, 3);
-  fail_each_allocation("Read_maze_from_2Dfile", [&] { return Read_maze_from_2Dfile(f); }, 3);
+  fail_each_allocation(
+      "Allocate_maze_space", [] { return Allocate_maze_space(3, 5); }, 3);
+  fail_each_allocation(
+      "Read_maze_from_2Dfile", [&] { return Read_maze_from_2Dfile(f); }, 3);
   // A file whose size fits its width but whose lines do not: the one-pass
   // read gives up and the general path allocates a second grid.
   write_file(dir.file("odd"), "XXX\nX\nXXXXX\n");
   FILE* odd = fopen(dir.file("odd").c_str(), "r");
-  fail_each_allocation("Read_maze_from_2Dfile, malformed", [&] { return Read_maze_from_2Dfile(odd); }, 6);
+  fail_each_allocation(
+      "Read_maze_from_2Dfile, malformed", [&] { return Read_maze_from_2Dfile(odd); }, 6);
   fclose(odd);
-  fail_each_allocation("Expand_maze_row", [&] { return Expand_maze_row(src.get()); }, 3);
-  fail_each_allocation("Expand_maze_column", [&] { return Expand_maze_column(src.get()); }, 3);
+  fail_each_allocation(
+      "Expand_maze_row", [&] { return Expand_maze_row(src.get()); }, 3);
+  fail_each_allocation(
+      "Expand_maze_column", [&] { return Expand_maze_column(src.get()); }, 3);
   fclose(f);
 }
 

@@ -60,8 +60,9 @@ TEST(MazeQuery, OneLineFileNamingTheMazeItselfShowsMinusOneAndKeepsTheMaze) {
       ASSERT_EQ(symlink(maze.c_str(), one.c_str()), 0);
     }
     auto result = run(MAZE_QUERY_PATH, {maze, one, "3", "2"});
-    EXPECT_EQ(result.out, "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\n"
-                          "return type = X\ntotal written number = -1\n");
+    EXPECT_EQ(result.out,
+              "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\n"
+              "return type = X\ntotal written number = -1\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(maze), read_file(example));
@@ -86,30 +87,79 @@ TEST(MazeQuery, BadInput) {
   } cases[] = {
       {"no arguments", {}, "", usage, 2},
       {"three arguments", {example, one, "1"}, "", usage, 2},
-      {"missing file", {dir.file("nope"), one, "1", "1"}, "",
-       "maze_query: cannot open '" + dir.file("nope") + "': No such file or directory\n", 1},
-      {"a directory", {dir.path(), one, "1", "1"}, "",
-       "maze_query: cannot open '" + dir.path() + "': Is a directory\n", 1},
-      {"empty file", {dir.file("empty"), one, "1", "1"},
+      {"missing file",
+       {dir.file("nope"), one, "1", "1"},
+       "",
+       "maze_query: cannot open '" + dir.file("nope") + "': No such file or directory\n",
+       1},
+      {"a directory",
+       {dir.path(), one, "1", "1"},
+       "",
+       "maze_query: cannot open '" + dir.path() + "': Is a directory\n",
+       1},
+      {"empty file",
+       {dir.file("empty"), one, "1", "1"},
        "total row, column = 0 0\ntop open location = 0\ntotal path number = 0\nreturn type = \xff\n"
-       "total written number = 0\n", "", 0},
-      {"binary bytes", {dir.file("binary"), one, "2", "1"},
+       "total written number = 0\n",
+       "",
+       0},
+      {"binary bytes",
+       {dir.file("binary"), one, "2", "1"},
        "total row, column = 2 2\ntop open location = 4\ntotal path number = 2\nreturn type = \x80\n"
-       "total written number = 6\n", "", 0},
-      {"negative row", {example, one, "-3", "2"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"zero row and column", {example, one, "0", "0"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"huge row", {example, one, "99999999999999999999", "1"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"huge negative column", {example, one, "1", "-99999999999"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"not numbers: row 0, column 0", {example, one, "abc", "x1"}, example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"leading blanks and sign, trailing text", {example, one, "  +2", "3rd"}, example_lines + "return type =  \ntotal written number = 15\n", "", 0},
-      {"one-line file on a full device", {example, "/dev/full", "3", "2"}, example_lines + "return type = X\ntotal written number = -1\n", "", 0},
-      {"unreadable maze: every line shown, then the reason", {"/proc/self/mem", one, "1", "1"},
+       "total written number = 6\n",
+       "",
+       0},
+      {"negative row",
+       {example, one, "-3", "2"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"zero row and column",
+       {example, one, "0", "0"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"huge row",
+       {example, one, "99999999999999999999", "1"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"huge negative column",
+       {example, one, "1", "-99999999999"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"not numbers: row 0, column 0",
+       {example, one, "abc", "x1"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"leading blanks and sign, trailing text",
+       {example, one, "  +2", "3rd"},
+       example_lines + "return type =  \ntotal written number = 15\n",
+       "",
+       0},
+      {"one-line file on a full device",
+       {example, "/dev/full", "3", "2"},
+       example_lines + "return type = X\ntotal written number = -1\n",
+       "",
+       0},
+      {"unreadable maze: every line shown, then the reason",
+       {"/proc/self/mem", one, "1", "1"},
        "total row, column = 0 0\ntop open location = 0\ntotal path number = 0\nreturn type = \xff\n"
-       "total written number = -1\n", "maze_query: cannot read '/proc/self/mem': Input/output error\n", 1},
-      {"a row that looks like an option is an operand", {example, one, "-1", "--help"},
-       example_lines + "return type = \xff\ntotal written number = 15\n", "", 0},
-      {"-- ends the options: a maze file named like one", {"--", "--help", one, "1", "1"}, "",
-       "maze_query: cannot open '--help': No such file or directory\n", 1},
+       "total written number = -1\n",
+       "maze_query: cannot read '/proc/self/mem': Input/output error\n",
+       1},
+      {"a row that looks like an option is an operand",
+       {example, one, "-1", "--help"},
+       example_lines + "return type = \xff\ntotal written number = 15\n",
+       "",
+       0},
+      {"-- ends the options: a maze file named like one",
+       {"--", "--help", one, "1", "1"},
+       "",
+       "maze_query: cannot open '--help': No such file or directory\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +175,9 @@ TEST(MazeQuery, FileSizeLimitShowsMinusOneNotASignal) {
   // block; with SIGXFSZ at its default the program must ignore the signal
   // and report the failed write as for any other.
   TempDir dir;
-  auto result = run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" \"$1\" \"$2\" 1 1",
-                                     MAZE_QUERY_PATH, std::string(MAZES_DIR) + "/maze_200x200.txt", dir.file("one")});
+  auto result =
+      run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" \"$1\" \"$2\" 1 1",
+                           MAZE_QUERY_PATH, std::string(MAZES_DIR) + "/maze_200x200.txt", dir.file("one")});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("\ntotal written number = -1\n"), std::string::npos) << result.out;
@@ -134,7 +185,8 @@ TEST(MazeQuery, FileSizeLimitShowsMinusOneNotASignal) {
 
 TEST(MazeQuery, FullStandardOutputIsReported) {
   TempDir dir;
-  auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" 3 2 >/dev/full", MAZE_QUERY_PATH, example, dir.file("one")});
+  auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" 3 2 >/dev/full", MAZE_QUERY_PATH, example,
+                                dir.file("one")});
   EXPECT_EQ(result.err, "maze_query: cannot write to standard output: No space left on device\n");
   EXPECT_EQ(result.status, 1);
 }

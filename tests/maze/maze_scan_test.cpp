@@ -87,7 +87,8 @@ TEST(MazeScan, AnswersTheExampleQuestions) {
     int row, col;
     char expected;
   } cells[] = {{1, 1, 'X'}, {2, 3, ' '}, {3, 2, 'X'}, {1, 6, '\n'}, {4, 1, static_cast<char>(255)}};
-  for (auto c : cells) EXPECT_EQ(Get_location_type(s.get(), c.row, c.col), c.expected) << c.row << "," << c.col;
+  for (auto c : cells)
+    EXPECT_EQ(Get_location_type(s.get(), c.row, c.col), c.expected) << c.row << "," << c.col;
   EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()), 15);
   EXPECT_EQ(read_file(s.out("one")), "XX XXX   XXXXXX");
 }
@@ -112,7 +113,7 @@ TEST(MazeScan, LeavesTheStreamWhereTheContractSays) {
   EXPECT_EQ(Count_path_locations(s.get()), 4);
   EXPECT_EQ(ftell(s.get()), 18);
   EXPECT_EQ(Get_location_type(s.get(), 2, 3), ' ');
-  EXPECT_EQ(ftell(s.get()), 9);  // just past offset 8
+  EXPECT_EQ(ftell(s.get()), 9);                 // just past offset 8
   EXPECT_EQ(Count_path_locations(s.get()), 4);  // rewinds after the seek
   EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()), 15);
   EXPECT_EQ(ftell(s.get()), 18);
@@ -168,7 +169,8 @@ TEST(MazeScan, InputThatCannotBeRewoundOrReadLeavesTheOneLineFileAlone) {
     const char* what;
     FILE* (*open)(const std::string& maze);
   } cases[] = {
-      {"a pipe", [](const std::string&) {
+      {"a pipe",
+       [](const std::string&) {
          int fds[2];
          if (pipe(fds) != 0) return static_cast<FILE*>(nullptr);
          if (write(fds[1], example.data(), example.size()) < 0) return static_cast<FILE*>(nullptr);
@@ -192,21 +194,32 @@ TEST(MazeScan, InputThatCannotBeRewoundOrReadLeavesTheOneLineFileAlone) {
 
 TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
   const std::string cases[] = {
-      "",                                  // empty file
-      "XX XX\nX   X\nXXXXX",               // no final newline
-      "XX XX\r\nX   X\r\nXXXXX\r\n",       // CRLF: the carriage return is a cell
-      "X X\nX    X\nXX\n",                 // lines of different lengths
-      "XX XXXXX\n",                        // one row
-      "X\n \nX\n",                         // one column
+      "",                                       // empty file
+      "XX XX\nX   X\nXXXXX",                    // no final newline
+      "XX XX\r\nX   X\r\nXXXXX\r\n",            // CRLF: the carriage return is a cell
+      "X X\nX    X\nXX\n",                      // lines of different lengths
+      "XX XXXXX\n",                             // one row
+      "X\n \nX\n",                              // one column
       std::string("X\0 \xff\n\xff\0 X\n", 10),  // bytes 0 and 255
-      "XX XX\nX   X\n\n",                  // a trailing empty line
-      "\n\n\n",                            // nothing but newlines
-      "   ",                               // one line, no newline at all
-      "X\tX X\n\t \v\f\r\n",                // only byte 32 is a path: tabs and other blanks are walls
-      "XX XX\nX   X\nX",                    // a last line of one cell without its newline is a line
+      "XX XX\nX   X\n\n",                       // a trailing empty line
+      "\n\n\n",                                 // nothing but newlines
+      "   ",                                    // one line, no newline at all
+      "X\tX X\n\t \v\f\r\n",                    // only byte 32 is a path: tabs and other blanks are walls
+      "XX XX\nX   X\nX",                        // a last line of one cell without its newline is a line
   };
-  const int positions[][2] = {{1, 1}, {1, 3}, {2, 2}, {3, 5}, {1, 0}, {0, 1}, {-5, 2}, {2, -7},
-                              {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, 1}, {1, INT_MIN}, {2, 9}};
+  const int positions[][2] = {{1, 1},
+                              {1, 3},
+                              {2, 2},
+                              {3, 5},
+                              {1, 0},
+                              {0, 1},
+                              {-5, 2},
+                              {2, -7},
+                              {INT_MAX, INT_MAX},
+                              {INT_MIN, INT_MIN},
+                              {INT_MAX, 1},
+                              {1, INT_MIN},
+                              {2, 9}};
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     Model m{bytes};
@@ -217,8 +230,10 @@ TEST(MazeScan, MalformedFilesGiveTheModelsAnswers) {
     EXPECT_EQ(ncol, m.cols());
     EXPECT_EQ(Find_opening_location(s.get()), m.opening());
     EXPECT_EQ(Count_path_locations(s.get()), m.paths());
-    for (auto p : positions) EXPECT_EQ(Get_location_type(s.get(), p[0], p[1]), m.at(p[0], p[1])) << p[0] << "," << p[1];
-    EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()), static_cast<int>(m.one_line().size()));
+    for (auto p : positions)
+      EXPECT_EQ(Get_location_type(s.get(), p[0], p[1]), m.at(p[0], p[1])) << p[0] << "," << p[1];
+    EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()),
+              static_cast<int>(m.one_line().size()));
     EXPECT_EQ(read_file(s.out("one")), m.one_line());
   }
 }

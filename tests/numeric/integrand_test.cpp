@@ -18,7 +18,7 @@ TEST(Integrand, IsZeroBelowOneAndTheSquareFromOne) {
       {"inf", function_to_be_integrated, numeric_test::inf, numeric_test::inf},
       {"nan", function_to_be_integrated, numeric_test::nan, numeric_test::nan},
   };
-  for (const auto &c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "plot_functions.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) return 2;
   if (!std::setlocale(LC_ALL, "")) return 3;
   char probe[16];

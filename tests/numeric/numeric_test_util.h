@@ -39,12 +39,12 @@ inline ::testing::AssertionResult same_double(double got, double want) {
 inline ::testing::AssertionResult near_ulps(double got, double want, int ulps) {
   const double ulp = std::nextafter(std::fabs(want), inf) - std::fabs(want);
   if (std::fabs(got - want) <= ulps * ulp) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << show(got) << ", want " << show(want)
-                                       << " within " << ulps << " ulps";
+  return ::testing::AssertionFailure()
+         << "got " << show(got) << ", want " << show(want) << " within " << ulps << " ulps";
 }
 
 struct ExactCase {
-  const char *name;
+  const char* name;
   double (*func)(double);
   double x;
   double want;

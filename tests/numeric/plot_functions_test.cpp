@@ -32,14 +32,19 @@ using numeric_test::same_double;
 
 TEST(StepForce, HoldsEachTabulatedForceUntilTheNextTime) {
   const numeric_test::ExactCase cases[] = {
-      {"-1", unknown_function_6, -1, 0},        {"0", unknown_function_6, 0, 0},
-      {"0.25", unknown_function_6, 0.25, 1.6},  {"0.3", unknown_function_6, 0.3, 1.6},
-      {"1.75", unknown_function_6, 1.75, 4.5},  {"4.99", unknown_function_6, 4.99, 1.1},
-      {"5", unknown_function_6, 5, 1.05},       {"100", unknown_function_6, 100, 1.05},
-      {"nan", unknown_function_6, nan, 1.05},   {"-inf", unknown_function_6, -numeric_test::inf, 0},
+      {"-1", unknown_function_6, -1, 0},
+      {"0", unknown_function_6, 0, 0},
+      {"0.25", unknown_function_6, 0.25, 1.6},
+      {"0.3", unknown_function_6, 0.3, 1.6},
+      {"1.75", unknown_function_6, 1.75, 4.5},
+      {"4.99", unknown_function_6, 4.99, 1.1},
+      {"5", unknown_function_6, 5, 1.05},
+      {"100", unknown_function_6, 100, 1.05},
+      {"nan", unknown_function_6, nan, 1.05},
+      {"-inf", unknown_function_6, -numeric_test::inf, 0},
       {"inf", unknown_function_6, numeric_test::inf, 1.05},
   };
-  for (const auto &c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
 }
 
 TEST(StepForce, ReturnsOnlyTabulatedForces) {
@@ -60,7 +65,7 @@ std::vector<double> handed_out;
 std::size_t next_value = 0;
 double next_prepared(double) { return handed_out.at(next_value++); }
 
-std::string printf_e(double v, const char *tail) {
+std::string printf_e(double v, const char* tail) {
   char b[64];
   std::snprintf(b, sizeof b, "%e%s", v, tail);
   return b;
@@ -87,8 +92,7 @@ TEST(FunctionPlot, WritesTheDocumentedStepFunctionScript) {
 TEST(FunctionPlot, OneStepWritesOnlyTheLowerLimit) {
   TempDir dir;
   function_plot(unknown_function_1, 3, 1e9, 1, dir.file("one.m").c_str());
-  EXPECT_EQ(read_file(dir.file("one.m")),
-            "x = [3.000000e+00];\ny = [9.000000e+00];\nfigure\nplot(x,y)\n");
+  EXPECT_EQ(read_file(dir.file("one.m")), "x = [3.000000e+00];\ny = [9.000000e+00];\nfigure\nplot(x,y)\n");
 }
 
 TEST(FunctionPlot, SamplesByRepeatedAdditionOfTheStep) {
@@ -112,7 +116,7 @@ TEST(FunctionPlot, DescendingAndEqualLimits) {
     double lower, upper;
     int n;
   } const cases[] = {{2, -1, 6}, {0.5, 0.5, 3}, {-1e-300, 1e300, 5}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     function_plot(unknown_function_5, c.lower, c.upper, c.n, dir.file("d.m").c_str());
     EXPECT_EQ(read_file(dir.file("d.m")), reference_script(unknown_function_5, c.lower, c.upper, c.n))
         << c.lower << " " << c.upper;
@@ -156,10 +160,30 @@ TEST(FunctionPlot, ClosesTheFileItWrites) {
 
 TEST(FunctionPlot, FormatsEveryDoubleAsPrintfDoes) {
   std::vector<double> values = {
-      0.0, -0.0, numeric_test::tiny, -numeric_test::tiny, 2.2250738585072014e-308,
-      2.2250738585072009e-308, 1.7976931348623157e308, -1.7976931348623157e308,
-      numeric_test::inf, -numeric_test::inf, nan, -nan, 1e100, 1e-100, 9.9999995, 9.9999994999,
-      0.99999995, 1e-5, 9.999999e-100, 5e-324, 1e21, 123456789012345678.0, 0.5, 1.0000005,
+      0.0,
+      -0.0,
+      numeric_test::tiny,
+      -numeric_test::tiny,
+      2.2250738585072014e-308,
+      2.2250738585072009e-308,
+      1.7976931348623157e308,
+      -1.7976931348623157e308,
+      numeric_test::inf,
+      -numeric_test::inf,
+      nan,
+      -nan,
+      1e100,
+      1e-100,
+      9.9999995,
+      9.9999994999,
+      0.99999995,
+      1e-5,
+      9.999999e-100,
+      5e-324,
+      1e21,
+      123456789012345678.0,
+      0.5,
+      1.0000005,
   };
   // Exact ties at the seventh significant digit, which round to even.
   for (double t = 10000005; t < 10000200; t += 10) values.push_back(t);
@@ -221,14 +245,14 @@ TEST(FunctionPlot, FormatsEveryDoubleAsPrintfDoes) {
 class WithoutRunWrapper {
  public:
   WithoutRunWrapper() {
-    if (const char *w = std::getenv("ETUDES_RUN_WRAPPER")) saved_ = w, had_ = true;
+    if (const char* w = std::getenv("ETUDES_RUN_WRAPPER")) saved_ = w, had_ = true;
     unsetenv("ETUDES_RUN_WRAPPER");
   }
   ~WithoutRunWrapper() {
     if (had_) setenv("ETUDES_RUN_WRAPPER", saved_.c_str(), 1);
   }
-  WithoutRunWrapper(const WithoutRunWrapper &) = delete;
-  WithoutRunWrapper &operator=(const WithoutRunWrapper &) = delete;
+  WithoutRunWrapper(const WithoutRunWrapper&) = delete;
+  WithoutRunWrapper& operator=(const WithoutRunWrapper&) = delete;
 
  private:
   std::string saved_;
@@ -236,8 +260,8 @@ class WithoutRunWrapper {
 };
 
 // The full path of a program found on PATH, or "".
-std::string find_program(const std::string &name) {
-  const char *path = std::getenv("PATH");
+std::string find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
   std::istringstream dirs(path ? path : "/usr/bin:/bin");
   for (std::string d; std::getline(dirs, d, ':');) {
     const std::string p = (d.empty() ? "." : d) + "/" + name;
@@ -254,8 +278,7 @@ TEST(FunctionPlot, WritesPointsNotCommasUnderACommaLocale) {
     WithoutRunWrapper plain;
     // The single-byte charset compiles in half the time of UTF-8; the
     // numeric conventions, and so the comma, are the same.
-    const auto made =
-        run(localedef, {"-i", "de_DE", "-f", "ISO-8859-1", dir.file("de_DE.ISO-8859-1")});
+    const auto made = run(localedef, {"-i", "de_DE", "-f", "ISO-8859-1", dir.file("de_DE.ISO-8859-1")});
     if (made.status != 0)
       GTEST_SKIP() << "cannot build the de_DE.ISO-8859-1 locale with localedef: " << made.err;
   }
@@ -290,8 +313,8 @@ TEST(FunctionPlot, OctaveRunsTheScriptAndReadsTheSamples) {
   etudes::test::RunResult result;
   {
     WithoutRunWrapper plain;
-    result = run(octave, {"--no-gui", "--no-window-system", "--norc", "--quiet", "--eval", commands},
-                 headless);
+    result =
+        run(octave, {"--no-gui", "--no-window-system", "--norc", "--quiet", "--eval", commands}, headless);
   }
   ASSERT_EQ(result.status, 0) << result.err;
 

@@ -16,15 +16,20 @@ using numeric_test::same_double;
 
 TEST(InterpolatedForce, GivesTheTabulatedForcesExactly) {
   const ExactCase cases[] = {
-      {"0", unknown_function_6, 0, 0},         {"0.25", unknown_function_6, 0.25, 1.6},
-      {"1.5", unknown_function_6, 1.5, 4.5},   {"2.5", unknown_function_6, 2.5, 3.1},
-      {"5", unknown_function_6, 5, 1.05},      {"5.5 mirrors to 4.5", unknown_function_6, 5.5, 1.1},
+      {"0", unknown_function_6, 0, 0},
+      {"0.25", unknown_function_6, 0.25, 1.6},
+      {"1.5", unknown_function_6, 1.5, 4.5},
+      {"2.5", unknown_function_6, 2.5, 3.1},
+      {"5", unknown_function_6, 5, 1.05},
+      {"5.5 mirrors to 4.5", unknown_function_6, 5.5, 1.1},
       {"7.5 mirrors to 2.5", unknown_function_6, 7.5, 3.1},
-      {"10", unknown_function_6, 10, 0},       {"-10", unknown_function_6, -10, 0},
-      {"1e9", unknown_function_6, 1e9, 0},     {"-2.5", unknown_function_6, -2.5, 3.1},
+      {"10", unknown_function_6, 10, 0},
+      {"-10", unknown_function_6, -10, 0},
+      {"1e9", unknown_function_6, 1e9, 0},
+      {"-2.5", unknown_function_6, -2.5, 3.1},
       {"nan", unknown_function_6, nan, 1.05},
   };
-  for (const auto &c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(same_double(c.func(c.x), c.want)) << c.name;
 }
 
 TEST(InterpolatedForce, InterpolatesBetweenTheTabulatedTimes) {
@@ -32,11 +37,14 @@ TEST(InterpolatedForce, InterpolatesBetweenTheTabulatedTimes) {
     double x, want;
     int ulps;
   } const cases[] = {
-      {4.75, (1.1 + 1.05) / 2, 4}, {12.25, 3.56, 4}, {-12.25, 3.56, 4}, {0.1, 0.64, 4},
+      {4.75, (1.1 + 1.05) / 2, 4},
+      {12.25, 3.56, 4},
+      {-12.25, 3.56, 4},
+      {0.1, 0.64, 4},
       // -0.1 reduces to 9.9 and mirrors to about 0.1: a few ulps more.
       {-0.1, 0.64, 64},
   };
-  for (const auto &c : cases) EXPECT_TRUE(near_ulps(unknown_function_6(c.x), c.want, c.ulps)) << c.x;
+  for (const auto& c : cases) EXPECT_TRUE(near_ulps(unknown_function_6(c.x), c.want, c.ulps)) << c.x;
 }
 
 TEST(InterpolatedForce, IsEvenAndHasPeriodTen) {

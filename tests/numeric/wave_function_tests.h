@@ -54,13 +54,13 @@ inline const ExactCase wave_exact_cases[] = {
 // Infinities and arguments whose cycle count does not fit 32 bits have no
 // wave value; the functions return NaN for them instead of converting an
 // out-of-range count.
-inline const double beyond_cycle_count[] = {inf, -inf, 1.4e10, -1.4e10, 1e300, -1e300,
-                                            std::numeric_limits<double>::max()};
+inline const double beyond_cycle_count[] = {
+    inf, -inf, 1.4e10, -1.4e10, 1e300, -1e300, std::numeric_limits<double>::max()};
 
 }  // namespace numeric_test
 
 TEST(WaveFunctions, GiveTheDocumentedExactValues) {
-  for (const auto &c : numeric_test::wave_exact_cases)
+  for (const auto& c : numeric_test::wave_exact_cases)
     EXPECT_TRUE(numeric_test::same_double(c.func(c.x), c.want)) << c.name;
 }
 

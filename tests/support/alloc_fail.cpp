@@ -15,7 +15,7 @@ namespace {
 
 // Test executables are single-threaded; plain counters are enough.
 long attempts = 0;
-long fail_at = 0;       // 0: disarmed
+long fail_at = 0;         // 0: disarmed
 bool fail_after = false;  // fail every allocation from fail_at on
 bool failed = false;
 long live = 0;

@@ -13,8 +13,10 @@ struct ArmFromEnvironment {
   ArmFromEnvironment() {
     const char* setting = std::getenv("ETUDES_FAIL_ALLOC");
     if (!setting) return;
-    if (std::strncmp(setting, "from:", 5) == 0) alloc_fail_from(std::atol(setting + 5));
-    else alloc_fail_nth(std::atol(setting));
+    if (std::strncmp(setting, "from:", 5) == 0)
+      alloc_fail_from(std::atol(setting + 5));
+    else
+      alloc_fail_nth(std::atol(setting));
   }
 } arm_from_environment;
 

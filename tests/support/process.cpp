@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <time.h>
 
 extern char** environ;
 
@@ -60,8 +60,7 @@ double now_seconds() {
 
 }  // namespace
 
-RunResult run(const std::string& program, const std::vector<std::string>& args,
-              const RunOptions& options) {
+RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
   std::vector<std::string> argv = wrapper_words();
   argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
@@ -140,8 +139,10 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  if (WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.status = 128 + WTERMSIG(status);
   return result;
 }
 
@@ -167,10 +168,14 @@ bool file_exists(const std::string& path) { return std::filesystem::exists(path)
   const char* update = std::getenv("ETUDES_UPDATE_GOLDEN");
   if (update && std::strcmp(update, "1") == 0) {
     write_file(base + ".out", result.out);
-    if (!result.err.empty()) write_file(base + ".err", result.err);
-    else std::filesystem::remove(base + ".err");
-    if (result.status != 0) write_file(base + ".status", std::to_string(result.status) + "\n");
-    else std::filesystem::remove(base + ".status");
+    if (!result.err.empty())
+      write_file(base + ".err", result.err);
+    else
+      std::filesystem::remove(base + ".err");
+    if (result.status != 0)
+      write_file(base + ".status", std::to_string(result.status) + "\n");
+    else
+      std::filesystem::remove(base + ".status");
     return ::testing::AssertionSuccess() << "golden files written for " << name;
   }
   const std::string want_out = read_file(base + ".out");
@@ -180,9 +185,9 @@ bool file_exists(const std::string& path) { return std::filesystem::exists(path)
   bool ok = true;
   if (result.out != want_out) {
     ok = false;
-    failure << "stdout differs from " << base << ".out\n--- expected (" << want_out.size()
-            << " bytes)\n" << want_out.substr(0, 2000) << "\n--- actual (" << result.out.size()
-            << " bytes)\n" << result.out.substr(0, 2000) << "\n";
+    failure << "stdout differs from " << base << ".out\n--- expected (" << want_out.size() << " bytes)\n"
+            << want_out.substr(0, 2000) << "\n--- actual (" << result.out.size() << " bytes)\n"
+            << result.out.substr(0, 2000) << "\n";
   }
   if (result.err != want_err) {
     ok = false;

@@ -19,10 +19,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string input;                                      // bytes fed to stdin (closed after)
+  std::string input;                                     // bytes fed to stdin (closed after)
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) the environment
-  std::string cwd;                                        // working folder; empty: inherit
-  int timeout_seconds = 120;                              // killed with SIGKILL after this
+  std::string cwd;                                       // working folder; empty: inherit
+  int timeout_seconds = 120;                             // killed with SIGKILL after this
   bool unprivileged = false;  // if the test runs as root, run the program as the user nobody
 };
 

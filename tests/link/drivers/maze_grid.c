@@ -5,7 +5,7 @@
 #include "maze_grid.h"
 
 int main(void) {
-  FILE *f = tmpfile();
+  FILE* f = tmpfile();
   Maze *maze, *tall;
   int ok;
   if (f == NULL) return 1;

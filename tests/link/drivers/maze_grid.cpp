@@ -8,7 +8,7 @@ int main() {
   Maze* maze = Allocate_maze_space(3, 5);
   if (maze == nullptr) return 1;
   std::memcpy(maze->maze_array[0], "XX XXX   XXXXXX", 15);  // the rows share one block
-  Maze* wide = Expand_maze_column(maze);  // prints col = 4, row = 1
+  Maze* wide = Expand_maze_column(maze);                    // prints col = 4, row = 1
   bool ok = wide != nullptr && wide->ncol == 9 && std::memcmp(wide->maze_array[1], "X       X", 9) == 0;
   Deallocate_maze_space(wide);
   Deallocate_maze_space(maze);

@@ -16,7 +16,7 @@ int main(void) {
   char path[] = "/tmp/etudes-plot-XXXXXX";
   char got[sizeof want + 16];
   size_t n;
-  FILE *f;
+  FILE* f;
   int fd = mkstemp(path);
   if (fd < 0) return 1;
   close(fd);

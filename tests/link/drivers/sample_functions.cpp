@@ -6,9 +6,8 @@
 
 int main() {
   constexpr double pi = 3.141592653589793;
-  if (heaviside_step_function(-0.0) != 0.5 || unknown_function_1(1) != 1 ||
-      unknown_function_5(pi) != 1 || unknown_function_6(-2.5) != 3.1 ||
-      unknown_function_8(2) != std::cos(2.0)) {
+  if (heaviside_step_function(-0.0) != 0.5 || unknown_function_1(1) != 1 || unknown_function_5(pi) != 1 ||
+      unknown_function_6(-2.5) != 3.1 || unknown_function_8(2) != std::cos(2.0)) {
     std::fprintf(stderr, "sample_functions: unexpected value\n");
     return 1;
   }
