@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_output.h"
 #include "process.h"
 
 namespace {
@@ -105,32 +106,10 @@ TEST(ToBase, HelpAndVersionGoToStandardOutput) {
       << with_argument.err;
 }
 
-// SIGPIPE is ignored, so that a pipe without a reader fails the write with
-// EPIPE; the pipe's only reader, the shell's descriptor 3, is closed before
-// the program starts.
 TEST(ToBase, AFailedWriteIsAnError) {
-  const struct {
-    const char* kind;
-    const char* reason;
-  } sinks[] = {
-      {"full", "No space left on device"},
-      {"pipe", "Broken pipe"},
-      {"closed", "Bad file descriptor"},
-  };
-  for (const auto& sink : sinks) {
+  for (const auto& sink : etudes::test::failing_sinks) {
     SCOPED_TRACE(sink.kind);
-    const TempDir dir;
-    const auto r = run("/bin/sh", {"-c",
-                                   "trap '' PIPE\n"
-                                   "kind=$1 fifo=$2; shift 2\n"
-                                   "case $kind in\n"
-                                   "  full) exec \"$@\" >/dev/full ;;\n"
-                                   "  closed) exec \"$@\" >&- ;;\n"
-                                   "  pipe) mkfifo \"$fifo\" && exec 3<>\"$fifo\" 4>\"$fifo\" 3<&- &&\n"
-                                   "        exec \"$@\" >&4 4>&- ;;\n"
-                                   "esac\n"
-                                   "exit 125\n",
-                                   "sh", sink.kind, dir.file("fifo"), TO_BASE_PATH, "--steps", "255", "16"});
+    const auto r = etudes::test::run_into(sink, TO_BASE_PATH, {"--steps", "255", "16"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string("to_base: cannot write to standard output: ") + sink.reason + "\n");
   }

@@ -10,9 +10,9 @@
 
 namespace {
 
-using deck_test::failing_sinks;
-using deck_test::FailingSink;
-using deck_test::run_into;
+using etudes::test::failing_sinks;
+using etudes::test::FailingSink;
+using etudes::test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_output.h"
 #include "process.h"
 
 namespace {
@@ -91,40 +92,11 @@ TEST(ListDemoBadInput, EachCaseHasItsStatusAndOutput) {
 
 // 100000 words make 2 * 10^5 lines of up to 3 * 10^5 bytes, more than half
 // a minute of printing: the first failed write has to end the draining.
-// SIGPIPE is ignored, so that a pipe without a reader fails the write with
-// EPIPE; the pipe's only reader, the shell's descriptor 3, is closed before
-// the program starts.
 TEST(ListDemoBadInput, StopsAtTheFirstFailedWrite) {
   const std::vector<std::string> words(100000, "a");
-  const struct {
-    const char* kind;
-    const char* reason;
-  } sinks[] = {
-      {"full", "No space left on device"},
-      {"pipe", "Broken pipe"},
-      {"closed", "Bad file descriptor"},
-  };
-  for (const auto& sink : sinks) {
+  for (const auto& sink : etudes::test::failing_sinks) {
     SCOPED_TRACE(sink.kind);
-    const TempDir dir;
-    std::vector<std::string> args = {"-c",
-                                     "trap '' PIPE\n"
-                                     "kind=$1 fifo=$2; shift 2\n"
-                                     "case $kind in\n"
-                                     "  full) exec \"$@\" >/dev/full ;;\n"
-                                     "  closed) exec \"$@\" >&- ;;\n"
-                                     "  pipe) mkfifo \"$fifo\" && exec 3<>\"$fifo\" 4>\"$fifo\" 3<&- &&\n"
-                                     "        exec \"$@\" >&4 4>&- ;;\n"
-                                     "esac\n"
-                                     "exit 125\n",
-                                     "sh",
-                                     sink.kind,
-                                     dir.file("fifo"),
-                                     LIST_DEMO_PATH};
-    args.insert(args.end(), words.begin(), words.end());
-    RunOptions options;
-    options.timeout_seconds = 20;
-    const auto r = run("/bin/sh", args, options);
+    const auto r = etudes::test::run_into(sink, LIST_DEMO_PATH, words, 20);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, std::string("list_demo: cannot write to standard output: ") + sink.reason + "\n");
   }

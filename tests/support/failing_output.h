@@ -2,20 +2,15 @@
 // fails: a full device, a pipe that nobody reads (with SIGPIPE ignored, so
 // the write fails with EPIPE instead of killing the program) and a closed
 // descriptor.
-#ifndef ETUDES_TESTS_DECK_FAILING_OUTPUT_H
-#define ETUDES_TESTS_DECK_FAILING_OUTPUT_H
+#ifndef ETUDES_TESTS_FAILING_OUTPUT_H
+#define ETUDES_TESTS_FAILING_OUTPUT_H
 
 #include <string>
 #include <vector>
 
 #include "process.h"
 
-namespace deck_test {
-
-using etudes::test::run;
-using etudes::test::RunOptions;
-using etudes::test::RunResult;
-using etudes::test::TempDir;
+namespace etudes::test {
 
 struct FailingSink {
   const char* kind;    // what the shell below sets up
@@ -53,6 +48,6 @@ inline RunResult run_into(const FailingSink& sink, const std::string& program,
   return run("/bin/sh", words, options);
 }
 
-}  // namespace deck_test
+}  // namespace etudes::test
 
 #endif
