@@ -17,7 +17,7 @@ BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
 TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke mutants install uninstall deb bench clean
 
 all: build
 
@@ -56,6 +56,14 @@ fuzz-smoke:
 	cmake --preset fuzz $(CMAKE_ARGS)
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz-smoke build/fuzz
+
+# Plants each fault of tests/mutants.txt in turn in a scratch copy of the tree
+# (build/mutants) and runs its subsystem's tests; fails when one goes
+# unnoticed. Takes a while: run it before changing a module. MODULE=name
+# plants only that module's faults.
+mutants:
+	$(call need,$(TEST_PKGS))
+	JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/mutants $(MODULE)
 
 # Every speed goal, measured side by side with its anchor; writes bench/results.md.
 bench:
