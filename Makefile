@@ -22,7 +22,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench figures clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench figures mutants clean
 
 all: build
 
@@ -64,6 +64,14 @@ fuzz-smoke:
 	cmake --preset fuzz $(CMAKE_ARGS)
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz-smoke build/fuzz
+
+# Plants each fault of tests/mutants.txt in turn in a scratch copy of the tree
+# (build/mutants) and runs its subsystem's tests; fails when one goes
+# unnoticed. Takes a while: run it before changing a module. MODULE=name
+# plants only that module's faults.
+mutants:
+	$(call need,$(TEST_PKGS))
+	JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/mutants $(MODULE)
 
 # Every speed goal, measured side by side with its anchor; writes bench/results.md.
 bench:

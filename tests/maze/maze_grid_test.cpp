@@ -133,12 +133,16 @@ TEST(MazeGrid, ReadsMalformedFilesAsDocumented) {
       {"XX XXXXX\n", {"XX XXXXX"}},                 // one row
       {"X\n \nX\n", {"X", " ", "X"}},               // one column
       {std::string("\0 \xff\n\xff\0 \n", 8), {std::string("\0 \xff", 3), std::string("\xff\0 ", 3)}},
-      {"XXX", {"XXX"}},  // one line, no newline
+      {"XXX", {"XXX"}},             // one line, no newline
+      {"XXX\n X", {"XXX", " XX"}},  // a short last line, no newline
       // Sizes that fit the first line's width, lines that do not.
       {"XXX\nX\nXXXXX\n", {"XXX", "XXX", "XXX"}},
       {"XX\nXX\nXXX", {"XX", "XX", "XX"}},
       {"XX\nXXX\nX\n", {"XX", "XX", "XX"}},
       {"XX\n\n\nXX", {"XX", "XX", "XX", "XX"}},
+      // Two short lines as long as a row and its newline: the newline between
+      // them is no cell.
+      {"X X\nX\n \nXXX\n", {"X X", "XXX", " XX", "XXX"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));

@@ -3,8 +3,10 @@
 // that works on a whole string instead of a stream.
 #include "maze_scan.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +91,8 @@ TEST(MazeScan, AnswersTheExampleQuestions) {
   } cells[] = {{1, 1, 'X'}, {2, 3, ' '}, {3, 2, 'X'}, {1, 6, '\n'}, {4, 1, static_cast<char>(255)}};
   for (auto c : cells)
     EXPECT_EQ(Get_location_type(s.get(), c.row, c.col), c.expected) << c.row << "," << c.col;
+  // An older, longer one-line file is emptied first.
+  write_file(s.out("one"), "an older one-line file, longer than the maze");
   EXPECT_EQ(Represent_maze_in_one_line(s.out("one").c_str(), s.get()), 15);
   EXPECT_EQ(read_file(s.out("one")), "XX XXX   XXXXXX");
 }
@@ -137,6 +141,50 @@ TEST(MazeScan, OneLineFileThatCannotBeWrittenGivesMinusOne) {
   Stream s(example);
   EXPECT_EQ(Represent_maze_in_one_line("/dev/full", s.get()), -1);
   EXPECT_EQ(ftell(s.get()), 0);
+}
+
+// A seekable stream over the example whose reads fail once `good` bytes
+// have been read.
+struct FailingRead {
+  size_t position = 0;
+  size_t good = 0;
+};
+
+FILE* example_failing_after(FailingRead& state) {
+  cookie_io_functions_t io{};
+  io.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+    auto* s = static_cast<FailingRead*>(cookie);
+    if (s->position >= s->good) {
+      errno = EIO;
+      return -1;
+    }
+    size = std::min(size, s->good - s->position);
+    example.copy(buffer, size, s->position);
+    s->position += size;
+    return static_cast<ssize_t>(size);
+  };
+  io.seek = [](void* cookie, off64_t* offset, int whence) {
+    auto* s = static_cast<FailingRead*>(cookie);
+    if (whence == SEEK_CUR)
+      *offset += static_cast<off64_t>(s->position);
+    else if (whence != SEEK_SET)
+      return -1;
+    s->position = static_cast<size_t>(*offset);
+    return 0;
+  };
+  return fopencookie(&state, "r", io);
+}
+
+TEST(MazeScan, OneLineFileOfAnInputThatFailsMidwayGivesMinusOne) {
+  TempDir dir;
+  FailingRead state;
+  state.good = 7;  // the first line and a byte of the second
+  FILE* in = example_failing_after(state);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(Represent_maze_in_one_line(dir.file("one").c_str(), in), -1);
+  EXPECT_EQ(ftell(in), 0);
+  EXPECT_EQ(read_file(dir.file("one")), "XX XXX");  // what was written stays
+  fclose(in);
 }
 
 TEST(MazeScan, OneLineFileNamingTheInputItselfIsRefused) {

@@ -59,7 +59,9 @@ TEST(InterpolatedForce, IsEvenAndHasPeriodTen) {
 }
 
 TEST(InterpolatedForce, ArgumentsWithTooManyCyclesGiveNaN) {
-  for (double x : {numeric_test::inf, -numeric_test::inf, 2.2e10, -2.2e10, 1e300})
+  // 2^31 and -2^31 - 1 periods: the first counts beyond either end.
+  for (double x :
+       {numeric_test::inf, -numeric_test::inf, 2.2e10, -2.2e10, 1e300, 21474836480.0, -21474836490.0})
     EXPECT_TRUE(std::isnan(unknown_function_6(x))) << x;
   for (double x : {2.1e10, -2.1e10}) EXPECT_FALSE(std::isnan(unknown_function_6(x))) << x;
 }

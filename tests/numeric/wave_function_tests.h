@@ -53,9 +53,17 @@ inline const ExactCase wave_exact_cases[] = {
 
 // Infinities and arguments whose cycle count does not fit 32 bits have no
 // wave value; the functions return NaN for them instead of converting an
-// out-of-range count.
-inline const double beyond_cycle_count[] = {
-    inf, -inf, 1.4e10, -1.4e10, 1e300, -1e300, std::numeric_limits<double>::max()};
+// out-of-range count. The first counts beyond either end, 2^31 and
+// -2^31 - 1 periods, are exact quotients.
+inline const double beyond_cycle_count[] = {inf,
+                                            -inf,
+                                            1.4e10,
+                                            -1.4e10,
+                                            1e300,
+                                            -1e300,
+                                            std::numeric_limits<double>::max(),
+                                            2147483648.0 * two_pi,
+                                            -2147483649.0 * two_pi};
 
 }  // namespace numeric_test
 
