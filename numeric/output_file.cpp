@@ -205,7 +205,8 @@ void OutputFile::discard() {
 bool OutputFile::open(const char* path) {
   discard();
   failure_ = Failure::none;
-  if (std::strcmp(path, "-") == 0) {
+  standard_output_ = std::strcmp(path, "-") == 0;
+  if (standard_output_) {
     kind_ = Kind::standard_output;
     fd_ = STDOUT_FILENO;
     return true;

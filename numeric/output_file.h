@@ -67,7 +67,9 @@ class OutputFile {
   // removed and the old file left as it was.
   bool commit();
 
-  bool is_standard_output() const { return kind_ == Kind::standard_output; }
+  // Whether the last open() was given "-", also once commit() has failed
+  // (or succeeded): the message about a failure names the output.
+  bool is_standard_output() const { return standard_output_; }
   Failure failure() const { return failure_; }
 
  private:
@@ -78,6 +80,7 @@ class OutputFile {
   void discard();
 
   Kind kind_ = Kind::none;
+  bool standard_output_ = false;
   Failure failure_ = Failure::none;
   int fd_ = -1;
   mutable std::FILE* stream_ = nullptr;

@@ -225,6 +225,10 @@ TEST(PlotFunctionProgram, ReportsAFailedWriteToADevice) {
        "plot_function: cannot write '/dev/full': No space left on device\n"},
       {"standard output /dev/full", "exec \"$0\" unknown_function_2 0 1 1000 - >/dev/full",
        "plot_function: cannot write to standard output: No space left on device\n"},
+      {"--data FILE /dev/full", "exec \"$0\" --data unknown_function_2 0 1 1000 /dev/full",
+       "plot_function: cannot write '/dev/full': No space left on device\n"},
+      {"--data standard output /dev/full", "exec \"$0\" --data unknown_function_2 0 1 1000 - >/dev/full",
+       "plot_function: cannot write to standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     const auto r = run("/bin/sh", {"-c", c.script, PLOT_FUNCTION_PATH});
