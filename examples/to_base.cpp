@@ -18,12 +18,13 @@ namespace {
 long steps = 0;
 
 // Parses all of `text` as a decimal integer of type T. Returns the error:
-// std::errc::invalid_argument for junk or an empty text,
+// std::errc::invalid_argument for junk or an empty text (digits followed by
+// anything else are junk, however many digits),
 // std::errc::result_out_of_range for a value that does not fit.
 template <typename T>
 std::errc parse(std::string_view text, T& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc{} && end != text.data() + text.size()) return std::errc::invalid_argument;
+  if (end != text.data() + text.size()) return std::errc::invalid_argument;
   return ec;
 }
 

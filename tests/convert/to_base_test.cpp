@@ -17,7 +17,8 @@ struct Case {
   std::vector<std::string> args;
   std::string out;
   int status;
-  bool usage = false;  // misuse of options or operands: the usage line follows
+  bool usage = false;    // misuse of options or operands: the usage line follows
+  std::string err = "";  // when not empty: the whole of stderr
 };
 
 void check(const Case& t) {
@@ -35,6 +36,9 @@ void check(const Case& t) {
   EXPECT_EQ(r.err.rfind("to_base: ", 0), 0u) << t.what << ": " << r.err;
   EXPECT_EQ(r.err.find('\n') + 1 + rest.size(), r.err.size()) << t.what << ": " << r.err;
   EXPECT_TRUE(r.err.ends_with(rest)) << t.what << ": " << r.err;
+  if (!t.err.empty()) {
+    EXPECT_EQ(r.err, t.err) << t.what;
+  }
 }
 
 TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
@@ -69,11 +73,22 @@ TEST(ToBase, BadInputIsOneLineOnStderrWithStatus2) {
       {"option after the operands", {"5", "10", "--steps"}, "", 2, true},
       {"empty number", {"", "10"}, "", 2},
       {"junk", {"abc", "10"}, "", 2},
-      {"trailing junk", {"12x", "10"}, "", 2},
+      {"trailing junk", {"12x", "10"}, "", 2, false, "to_base: not a decimal number: '12x'\n"},
+      {"junk after too many digits",
+       {"99999999999999999999x", "10"},
+       "",
+       2,
+       false,
+       "to_base: not a decimal number: '99999999999999999999x'\n"},
       {"leading space", {" 12", "10"}, "", 2},
       {"lone minus", {"-", "10"}, "", 2},
       {"hex is not decimal", {"0x10", "10"}, "", 2},
-      {"overflow", {"9223372036854775808", "10"}, "", 2},
+      {"overflow",
+       {"9223372036854775808", "10"},
+       "",
+       2,
+       false,
+       "to_base: number out of the signed 64-bit range: '9223372036854775808'\n"},
       {"underflow", {"-9223372036854775809", "10"}, "", 2},
       {"huge", {std::string(400, '9'), "10"}, "", 2},
       {"base 1", {"5", "1"}, "", 2},
@@ -104,6 +119,16 @@ TEST(ToBase, HelpAndVersionGoToStandardOutput) {
   auto with_argument = run(TO_BASE_PATH, {"--steps=1", "5", "10"});
   EXPECT_EQ(with_argument.err.rfind("to_base: option '--steps' doesn't allow an argument\n", 0), 0u)
       << with_argument.err;
+}
+
+// A build of the program whose first heap allocation, the text's, fails.
+TEST(ToBase, ReportsHeapFailure) {
+  etudes::test::RunOptions options;
+  options.env = {{"ETUDES_FAIL_ALLOC", "1"}};
+  const auto r = run(TO_BASE_FAILING_ALLOC_PATH, {"255", "16"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "to_base: Cannot allocate memory\n");
+  EXPECT_EQ(r.out, "");
 }
 
 TEST(ToBase, AFailedWriteIsAnError) {
