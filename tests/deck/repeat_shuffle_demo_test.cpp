@@ -20,9 +20,9 @@ namespace {
 
 using etudes::test::failing_sinks;
 using etudes::test::FailingSink;
-using etudes::test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
+using etudes::test::run_into;
 using etudes::test::RunOptions;
 
 const std::string golden = TEST_SOURCE_DIR "/golden";
@@ -265,6 +265,7 @@ TEST(RepeatShuffleDemo, BadInput) {
       {{"A2", "-1"}, "invalid K '-1': negative"},
       {{"A2", "-99999999999999999999999"}, "invalid K '-99999999999999999999999': negative"},
       {{"A2", "1001"}, "invalid K '1001': out of range (0 to 1000)"},
+      {{"A2", "10000"}, "invalid K '10000': out of range (0 to 1000)"},
       {{"A2", "2147483648"}, "invalid K '2147483648': out of range (0 to 1000)"},
       {{"A2", "99999999999999999999999999999"},
        "invalid K '99999999999999999999999999999': out of range (0 to 1000)"},
@@ -283,10 +284,12 @@ TEST(RepeatShuffleDemo, BadInput) {
 }
 
 // Six shuffles of eight cards make 254^6 lines, more than any run could
-// print: the first failed write has to end the enumeration. What --count
-// prints goes the same way.
+// print: the first failed write has to end the enumeration. So do the
+// largest K's 2^1000 lines of two cards. What --count prints goes the same
+// way.
 TEST(RepeatShuffleDemo, StopsAtTheFirstFailedWrite) {
-  const std::vector<std::vector<std::string>> runs = {{"A2345678", "6"}, {"--count", "A2345678", "6"}};
+  const std::vector<std::vector<std::string>> runs = {
+      {"A2345678", "6"}, {"A2", "1000"}, {"--count", "A2345678", "6"}};
   for (const auto& args : runs) {
     for (const FailingSink& sink : failing_sinks) {
       SCOPED_TRACE(args[0] + " into " + sink.kind);

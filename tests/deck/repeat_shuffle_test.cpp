@@ -35,9 +35,15 @@ TEST(RepeatShuffle, DocumentedExamples) {
             (Lines{"A23", "A32", "3A2", "23A", "2A3", "A23", "A32", "A23", "2A3", "32A", "3A2", "A32"}));
 }
 
+// No shuffle needs no cut array: the deck is printed even when the heap
+// fails every allocation.
 TEST(RepeatShuffle, NoShuffleLeftPrintsTheDeckItself) {
   for (const char* cards : {"", "A", "A2345678"}) {
+    alloc_fail_from(1);
+    errno = 0;
     EXPECT_EQ(printed_by([&] { repeatShuffle(make_deck(cards), 0); }), Lines{cards});
+    alloc_fail_off();
+    EXPECT_EQ(errno, 0);
   }
 }
 
@@ -49,8 +55,10 @@ TEST(RepeatShuffle, NothingToPrint) {
   const Case cases[] = {{"A2", -1}, {"A2", INT_MIN}, {"", 1}, {"A", 1}, {"A", 3}, {"A", INT_MAX}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cards) + " k=" + std::to_string(c.k));
+    alloc_fail_from(1);  // nothing to enumerate needs no heap either
     errno = 0;
     EXPECT_TRUE(printed_by([&] { repeatShuffle(make_deck(c.cards), c.k); }).empty());
+    alloc_fail_off();
     EXPECT_EQ(errno, 0);
   }
 }

@@ -25,9 +25,9 @@ namespace {
 
 using etudes::test::failing_sinks;
 using etudes::test::FailingSink;
-using etudes::test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
+using etudes::test::run_into;
 using etudes::test::RunOptions;
 using namespace etudes::deck::stats;
 
@@ -367,6 +367,7 @@ TEST(ShuffleStats, BadInput) {
       {{"52", "0"}, "SHUFFLES '0': not a positive whole number (1 to 64)\n"},
       {{"52", "-1"}, "SHUFFLES '-1': not a positive whole number (1 to 64)\n"},
       {{"52", "65"}, "SHUFFLES '65': beyond the limit of 64\n"},
+      {{"52", "640"}, "SHUFFLES '640': beyond the limit of 64\n"},
       {{"--enumerate", "9", "1"}, "CARDS '9': beyond the limit of 8 for --enumerate\n"},
       {{"--enumerate", "8", "4"}, "SHUFFLES '4': beyond the limit of 3 for --enumerate\n"},
       {{"--enumerate", "2001", "1"}, "CARDS '2001': beyond the limit of 2000\n"},
