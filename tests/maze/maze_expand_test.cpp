@@ -88,13 +88,16 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
   umask(mask);
   struct Case {
     const char* what;
-    mode_t mode;  // of the old OUT; 0: no old OUT
-    mode_t want;  // of the new one
+    mode_t mode;           // of the old OUT; 0: no old OUT
+    mode_t creation_mask;  // the umask the program runs with
+    mode_t want;           // of the new one
   } cases[] = {
-      {"private file", 0600, 0600},
-      {"group-readable file", 0640, 0640},
-      {"executable file", 0750, 0750},
-      {"new file", 0, 0666 & ~mask},
+      {"private file", 0600, mask, 0600},
+      {"group-readable file", 0640, mask, 0640},
+      {"executable file", 0750, mask, 0750},
+      {"set-group-ID file", 02750, mask, 02750},  // the caller's own file and group
+      {"new file", 0, mask, 0666 & ~mask},
+      {"new file, no umask", 0, 0, 0666},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,7 +106,9 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
       write_file(dir.file("out"), "old\n");
       ASSERT_EQ(chmod(dir.file("out").c_str(), c.mode), 0);
     }
+    umask(c.creation_mask);
     auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("out")});
+    umask(mask);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(read_file(dir.file("out")), expanded);
     struct stat info;
@@ -139,23 +144,28 @@ TEST(MazeExpand, SymbolicLinkOutIsFollowedEvenWhenDangling) {
   const std::string expanded = read_file(golden + "/expand_rows_example.maze");
   struct Case {
     const char* what;
-    std::string link_text;  // what OUT points at, relative to the folder
+    std::string link_text;  // what OUT points at, relative to the folder ("/": the folder's full name)
+    int chain;              // links between: OUT -> link1 -> ... -> link<chain> -> "real"
     const char* old;        // content of the file it names; null: missing
     std::string named;      // the file that must receive the maze
   } cases[] = {
-      {"link to a file", "real", "old\n", "real"},
-      {"dangling link", "real", nullptr, "real"},
-      {"dangling link into a subfolder", "sub/real", nullptr, "sub/real"},
-      {"chain ending in nothing", "link2", nullptr, "real"},
+      {"link to a file", "real", 0, "old\n", "real"},
+      {"dangling link", "real", 0, nullptr, "real"},
+      {"dangling link into a subfolder", "sub/real", 0, nullptr, "sub/real"},
+      {"chain ending in nothing", "link1", 1, nullptr, "real"},
+      {"chain of ten links", "link1", 10, "old\n", "real"},
+      {"absolute link", "/sub/real", 0, "old\n", "sub/real"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     mkdir(dir.file("sub").c_str(), 0755);
     if (c.old != nullptr) write_file(dir.file(c.named), c.old);
-    ASSERT_EQ(symlink(c.link_text.c_str(), dir.file("link").c_str()), 0);
-    if (c.link_text == "link2") {
-      ASSERT_EQ(symlink("real", dir.file("link2").c_str()), 0);
+    const std::string text = c.link_text[0] == '/' ? dir.path() + c.link_text : c.link_text;
+    ASSERT_EQ(symlink(text.c_str(), dir.file("link").c_str()), 0);
+    for (int i = 1; i <= c.chain; ++i) {
+      const std::string next = i < c.chain ? "link" + std::to_string(i + 1) : "real";
+      ASSERT_EQ(symlink(next.c_str(), dir.file("link" + std::to_string(i)).c_str()), 0);
     }
     auto result = run(MAZE_EXPAND_PATH, {"rows", mazes + "/example.txt", dir.file("link")});
     EXPECT_EQ(result.err, "");
@@ -309,22 +319,35 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
 TEST(MazeExpand, ResultWiderThanIntMaxIsRefusedBeforeLoading) {
   // A first line of 2^30 + 1 cells (a sparse file of zero bytes) would give
   // 2^31 + 1 columns; 2^30 cells would still fit. Refused from the first
-  // line alone, so no gigabyte is loaded.
+  // line alone, so no gigabyte is loaded. The line of 2^30 cells passes
+  // that check: OUT in a missing folder is what stops it, before loading.
   TempDir dir;
-  const long cells = (1L << 30) + 1;
-  {
-    FILE* f = fopen(dir.file("wide").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(fseek(f, cells, SEEK_SET), 0);
-    fputc('\n', f);
-    ASSERT_EQ(fclose(f), 0);
+  struct Case {
+    long cells;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {(1L << 30) + 1, dir.file("out"),
+       "maze_expand: cannot expand '" + dir.file("wide") +
+           "': the result would be wider than INT_MAX (2147483647) columns\n"},
+      {1L << 30, dir.file("missing/out"),
+       "maze_expand: cannot write '" + dir.file("missing/out") + "': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    {
+      FILE* f = fopen(dir.file("wide").c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(fseek(f, c.cells, SEEK_SET), 0);
+      fputc('\n', f);
+      ASSERT_EQ(fclose(f), 0);
+    }
+    auto result = run(MAZE_EXPAND_PATH, {"columns", dir.file("wide"), c.out});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(file_exists(dir.file("out")));
   }
-  auto result = run(MAZE_EXPAND_PATH, {"columns", dir.file("wide"), dir.file("out")});
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "maze_expand: cannot expand '" + dir.file("wide") +
-                            "': the result would be wider than INT_MAX (2147483647) columns\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_FALSE(file_exists(dir.file("out")));
 }
 
 TEST(MazeExpand, FailedAllocationSaysOutOfMemoryAndLeavesNoOut) {

@@ -172,8 +172,9 @@ TEST(MazeGenerate, ListsItsAlgorithms) {
   auto result = run(MAZE_GENERATE_PATH, {"--algorithm", "help"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out.rfind("backtracker ", 0), 0u) << result.out;
-  EXPECT_NE(result.out.find("\nsidewinder "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out,
+            "backtracker  depth-first carving with an explicit stack: long, winding corridors (default)\n"
+            "sidewinder   row by row: runs carved east, each joined once to the row above\n");
 }
 
 TEST(MazeGenerate, WritesOutWholeOrNotAtAll) {
@@ -204,6 +205,12 @@ TEST(MazeGenerate, WritesOutWholeOrNotAtAll) {
       EXPECT_EQ(read_file(limited.file("out")), "old\n");
     }
   }
+  // A maze of exactly the limit fits: 3 lines of 511 cells and their
+  // newlines are three 512-byte blocks.
+  result = run("/bin/sh",
+               {"-c", "ulimit -f 3; exec \"$0\" 3 511 \"$1\"", MAZE_GENERATE_PATH, dir.file("at_the_limit")});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(read_file(dir.file("at_the_limit")).size(), 1536u);
   result = run("/bin/sh",
                {"-c", "ulimit -f 1; exec \"$0\" 41 41 >\"$1\"", MAZE_GENERATE_PATH, dir.file("redirected")});
   EXPECT_EQ(result.status, 1);
@@ -226,9 +233,14 @@ TEST(MazeGenerate, WritesOutWholeOrNotAtAll) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, f.err);
   }
-  result = run("/bin/sh", {"-c", "exec \"$0\" 5 5 >/dev/full", MAZE_GENERATE_PATH});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "maze_generate: cannot write to standard output: No space left on device\n");
+  // A maze that fits the output buffer fails at the last flush; one of
+  // 1 MiB and more at a write on the way, with the same reason.
+  for (const char* size : {"5 5", "1025 1025"}) {
+    SCOPED_TRACE(size);
+    result = run("/bin/sh", {"-c", std::string("exec \"$0\" ") + size + " >/dev/full", MAZE_GENERATE_PATH});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "maze_generate: cannot write to standard output: No space left on device\n");
+  }
 }
 
 TEST(MazeGenerate, FailedAllocationsGiveTheTrueReason) {
@@ -284,6 +296,8 @@ TEST(MazeGenerate, BadArguments) {
       {{"1", "5"}, bad("ROWS", "1"), 2},
       {{"5", "0"}, bad("COLS", "0"), 2},
       {{"-5", "5"}, bad("ROWS", "-5"), 2},
+      {{"-0", "5"}, bad("ROWS", "-0"), 2},  // numbers, not options
+      {{"-.5", "5"}, bad("ROWS", "-.5"), 2},
       {{"+5", "5"}, bad("ROWS", "+5"), 2},
       {{" 5", "5"}, bad("ROWS", " 5"), 2},
       {{"5x", "5"}, bad("ROWS", "5x"), 2},

@@ -220,6 +220,17 @@ TEST(MazeRender, BadInput) {
        "PNG's "
        "limit of 2147483647 pixels\n",
        1},
+      // 46341 cells of 46340 pixels are 2147441940: within the limit, so
+      // drawn, until the first failed write stops it.
+      {"a side at PNG's limit",
+       {"--scale", "46340", "-", "/dev/full"},
+       [] {
+         std::string column;
+         for (int i = 0; i < 46341; ++i) column += "X\n";
+         return column;
+       }(),
+       "maze_render: cannot write '/dev/full': No space left on device\n",
+       1},
       {"a scale past any count",
        {"--scale", "99999999999999999999999"},
        "X\n",

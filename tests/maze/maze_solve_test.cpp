@@ -4,6 +4,7 @@
 // exact results, bad input, and what it does to OUT.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_fail.h"
 #include "maze_solver.h"
 #include "process.h"
 
@@ -179,6 +181,50 @@ TEST(MazeSolver, AgreesWithAReferenceSearchOnRandomGrids) {
   EXPECT_GT(no_opening, 100);
 }
 
+// An open field entered at the middle of its top wall: the search's layers
+// grow by two cells a step and reach 4097 cells, so the ring of cell
+// indices outgrows its first 4096 slots after it has wrapped round. The
+// one shortest route runs straight down to the door in the bottom wall.
+TEST(MazeSolver, FrontierBeyondTheFirstRingKeepsEveryCell) {
+  const size_t rows = 2052, cols = 4101, door = 2050;
+  std::vector<std::string> grid(rows, "X" + std::string(cols - 2, ' ') + "X");
+  grid.front() = grid.back() = std::string(cols, 'X');
+  grid.front()[door] = grid.back()[door] = ' ';
+  std::string text = text_of(grid);
+  const auto result = solve_maze(text.data(), rows, cols);
+  ASSERT_EQ(result.status, SolveStatus::solved);
+  EXPECT_EQ(result.length, rows);
+  for (auto& line : grid) line[door] = '.';
+  EXPECT_TRUE(text == text_of(grid));
+}
+
+// Each allocation of the search failed in turn, with a ring of one cell so
+// that the frontier waits outside it: the search gives up, leaves the text
+// as it was and keeps no block, until no failure is left to make.
+TEST(MazeSolver, FailingEachAllocationLeavesTheTextAsItWas) {
+  for (const std::string& maze : {std::string("X XXX\nX   X\nX X X\nX   X\nXXX X\n"),
+                                  std::string("X XX\x01\nX   X\nX X X\nX   X\nXXX X\n")}) {
+    SCOPED_TRACE(maze);
+    int n = 1;
+    for (;; ++n) {
+      std::string text = maze;
+      const long live = alloc_live_blocks();
+      alloc_fail_nth(n);
+      const auto result = solve_maze(text.data(), 5, 5, 1);
+      const bool failed = !alloc_fail_pending();
+      alloc_fail_off();
+      EXPECT_EQ(alloc_live_blocks(), live);
+      if (!failed) {
+        EXPECT_EQ(result.status, SolveStatus::solved);
+        break;
+      }
+      EXPECT_EQ(result.status, SolveStatus::out_of_memory) << "allocation " << n;
+      EXPECT_EQ(text, maze) << "allocation " << n;
+    }
+    EXPECT_GT(n, 2);  // the ring and the waiting cells' bits, and the marks where kept apart
+  }
+}
+
 TEST(MazeSolve, FindsTheOneRouteThroughGeneratedMazes) {
   for (const char* algorithm : {"backtracker", "sidewinder"}) {
     for (const char* size : {"3 3", "21 41", "101 99", "201 301"}) {
@@ -263,6 +309,9 @@ TEST(MazeSolve, HandMadeMazes) {
       {"one line", "  X\n", "..X\n", ""},
       {"one column: every cell is on the border", " \n \n \n", ".\n.\n \n", ""},
       {"bytes other than spaces are walls", "# #\n\r \r\n\x01 \x7f\n", "#.#\n\r.\r\n\x01.\x7f\n", ""},
+      {"a wall of bytes 4, the first that is no mark of the search",
+       "X " + std::string(14, '\x04') + "X\nX " + std::string(14, '\x04') + "X\n",
+       "X." + std::string(14, '\x04') + "X\nX." + std::string(14, '\x04') + "X\n", ""},
       {"no exit", "XX XX\nX   X\nXXXXX\n", "", "maze_solve: cannot solve standard input: no way out\n"},
       {"an exit that cannot be reached", "X XXX\nX X  \nXXXXX\n", "",
        "maze_solve: cannot solve standard input: no way out\n"},
@@ -372,6 +421,11 @@ TEST(MazeSolve, BadInput) {
        "maze_solve: cannot read '/proc/self/mem': Input/output error\n",
        1},
       {"an extra operand", {"in", "out", "more"}, "", "maze_solve: extra operand 'more'" + hint, 2},
+      {"OUT a directory: known before IN is read",
+       {dir.file("nope"), dir.path()},
+       "",
+       "maze_solve: cannot write '" + dir.path() + "': Is a directory\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -430,9 +484,32 @@ TEST(MazeSolve, WritesOutWholeOrNotAtAll) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, f.err);
   }
-  result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_SOLVE_PATH, dir.file("in")});
+  // A maze that fits the output buffer fails at the last flush; a bigger
+  // one at the write itself, with the same reason.
+  write_file(dir.file("big"), run(MAZE_GENERATE_PATH, {"--seed", "1", "101", "99"}).out);
+  for (const char* in : {"in", "big"}) {
+    SCOPED_TRACE(in);
+    result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_SOLVE_PATH, dir.file(in)});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "maze_solve: cannot write to standard output: No space left on device\n");
+  }
+
+  // OUT made a directory while the maze is still on its way through a
+  // FIFO: the final rename fails, which is reported, and the temporary
+  // file goes.
+  TempDir late;
+  ASSERT_EQ(mkfifo(late.file("in").c_str(), 0600), 0);
+  result = run("/bin/sh",
+               {"-c",
+                "\"$0\" \"$1/in\" \"$1/out\" & i=0\n"
+                "until ls \"$1\" | grep -q '^out[.]' || [ $i -gt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                "mkdir \"$1/out\" && printf 'X XXX\\nX   X\\nXXX X\\n' >\"$1/in\"; wait $!",
+                MAZE_SOLVE_PATH, late.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "maze_solve: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(result.err, "maze_solve: cannot write '" + late.file("out") + "': Is a directory\n");
+  names = names_in(late.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"in", "out"}));
 }
 
 TEST(MazeSolve, FailedAllocationsSayOutOfMemory) {
