@@ -96,7 +96,7 @@ TEST(Integrate, MatchesIntegralsKnownExactly) {
   struct {
     const char* option;
     double tolerance;
-  } const tolerances[] = {{nullptr, 1e-10}, {"1e-14", 1e-14}, {"1e-3", 1e-3}};
+  } const tolerances[] = {{nullptr, 1e-10}, {"1e-14", 1e-14}, {"1e-3", 1e-3}, {"1e-15", 1e-15}, {"0.1", 0.1}};
   for (const auto& c : cases) {
     for (const auto& t : tolerances) {
       SCOPED_TRACE(std::string(c.what) + ", tolerance " + text(t.tolerance));
@@ -125,10 +125,14 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
   ASSERT_EQ(up.status, 0) << up.err;
   ASSERT_EQ(down.status, 0) << down.err;
   EXPECT_EQ("-" + up.out, down.out);
-  for (const auto& bounds : std::vector<std::vector<std::string>>{{"2", "2"}, {"-0", "0"}}) {
-    const auto r = run(INTEGRATE_PATH, {"unknown_function_2", bounds[0], bounds[1]});
+  // Zero, never "-0", when the bounds are equal or when a zero integral
+  // is negated.
+  for (const auto& args : std::vector<std::vector<std::string>>{{"unknown_function_2", "2", "2"},
+                                                                {"unknown_function_2", "-0", "0"},
+                                                                {"heaviside_step_function", "0", "-1"}}) {
+    const auto r = run(INTEGRATE_PATH, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0\t0\n") << bounds[0] << " " << bounds[1];
+    EXPECT_EQ(r.out, "0\t0\n") << args[0] << " " << args[1] << " " << args[2];
   }
 }
 
@@ -174,9 +178,11 @@ TEST(Integrate, RejectsBadInput) {
       {"plot_functions_only", {"function_plot", "0", "1"}},
       {"lower_nan", {"unknown_function_1", "nan", "1"}},
       {"lower_text", {"unknown_function_1", "one", "1"}},
+      {"lower_plus_minus", {"unknown_function_1", "+-1", "1"}},
       {"upper_inf", {"unknown_function_1", "0", "inf"}},
       {"upper_minus_inf", {"unknown_function_1", "0", "-inf"}},
       {"too_many_pieces", {"unknown_function_3", "0", "1e9"}},
+      {"too_many_pieces_of_the_force_curve", {"unknown_function_6", "0", "1e6"}},  // 22 kinks a period
       {"no_finite_integral", {"unknown_function_1", "0", "1e200"}},
       {"beyond_the_period_count", {"unknown_function_4", "2e10", "2.0000001e10"}},
   };

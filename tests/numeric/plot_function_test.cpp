@@ -185,6 +185,7 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       {"lower_text", {"unknown_function_1", "zero", "1", "4", out}},
       {"lower_trailing", {"unknown_function_1", "0x", "1", "4", out}},
       {"lower_comma", {"unknown_function_1", "0,5", "1", "4", out}},
+      {"lower_plus_minus", {"unknown_function_1", "+-1", "1", "4", out}},
       {"upper_empty", {"unknown_function_1", "0", "", "4", out}},
       {"upper_space", {"unknown_function_1", "0", " 1", "4", out}},
       {"n_zero", {"unknown_function_1", "0", "1", "0", out}},
@@ -257,6 +258,12 @@ TEST(PlotFunctionProgram, KeepsTheOldScriptWhenAWriteFails) {
        "No space left on device"},
       // 8 blocks of 512 bytes; the shell leaves SIGXFSZ at its default.
       {"file size limit", "ulimit -f 8; " + report, "File too large"},
+      // The child that runs function_plot killed as soon as it is there.
+      {"function_plot killed",
+       "\"$0\" unknown_function_2 0 1 2000000000 \"$1/s.m\" & p=$!\n"
+       "until c=$(cat /proc/$p/task/$p/children 2>/dev/null) && [ -n \"$c\" ] || ! kill -0 $p; do :; done\n"
+       "kill -9 $c; wait $p; echo \"status $?\"; ls -A \"$1\"; cat \"$1/s.m\"",
+       "function_plot stopped before the end of the script"},
   };
   std::signal(SIGXFSZ, SIG_DFL);
   bool skipped = false;
@@ -343,12 +350,13 @@ TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
     ASSERT_EQ(chown(dir.file("real.m").c_str(), 65534, 65534), 0);
   }
   ASSERT_EQ(symlink("real.m", dir.file("link.m").c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("real.m").c_str(), dir.file("absolute.m").c_str()), 0);
   ASSERT_EQ(symlink("made.m", dir.file("dangling.m").c_str()), 0);
-  for (const char* name : {"link.m", "dangling.m"}) {
+  for (const char* name : {"absolute.m", "link.m", "dangling.m"}) {
     const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file(name)});
     EXPECT_EQ(r.status, 0) << name << ": " << r.err;
   }
-  EXPECT_EQ(names_in(dir.path()), "dangling.m\nlink.m\nmade.m\nreal.m\n");
+  EXPECT_EQ(names_in(dir.path()), "absolute.m\ndangling.m\nlink.m\nmade.m\nreal.m\n");
   EXPECT_EQ(read_file(dir.file("real.m")), script);
   EXPECT_EQ(read_file(dir.file("made.m")), script);
   struct stat info {};
@@ -473,8 +481,8 @@ TEST(PlotFunctionProgram, DrawsThroughOctaveWithFixedNamesOnly) {
                                    "cp draw plot_script '" +
                                    seen +
                                    "/'\n"
-                                   "printf 'PNG bytes' >image.png\n"
-                                   "printf 'SVG bytes' >image.svg\n");
+                                   "! grep -q image.png draw || printf 'PNG bytes' >image.png\n"
+                                   "! grep -q image.svg draw || printf 'SVG bytes' >image.svg\n");
   const std::string png = dir.file("it's \"a\" $(plot)\n.png");
   const std::string svg = dir.file("b.svg");
   const auto r = run(PLOT_FUNCTION_PATH,
@@ -494,6 +502,14 @@ TEST(PlotFunctionProgram, DrawsThroughOctaveWithFixedNamesOnly) {
         "ylabel('y');", "grid('on');", "'image.png', '-dpngcairo'", "'image.svg', '-dsvg'"})
     EXPECT_NE(draw.find(needed), std::string::npos) << needed << " in\n" << draw;
   EXPECT_EQ(names_in(dir.file("tmp")), "");
+
+  // One image alone: only its format is drawn.
+  const std::string lone_svg = dir.file("c.svg");
+  const auto lone =
+      run(PLOT_FUNCTION_PATH, {"--svg", lone_svg, "unknown_function_3", "0", "1", "4", "-"}, octave.options);
+  ASSERT_EQ(lone.status, 0) << lone.err;
+  EXPECT_EQ(read_file(lone_svg), "SVG bytes");
+  EXPECT_EQ(read_file(seen + "/draw").find("image.png"), std::string::npos);
 }
 
 // When Octave is missing or draws nothing: one line naming the Debian
