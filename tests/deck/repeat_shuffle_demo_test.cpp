@@ -265,7 +265,8 @@ TEST(RepeatShuffleDemo, BadInput) {
       {{"A2", "-1"}, "invalid K '-1': negative"},
       {{"A2", "-99999999999999999999999"}, "invalid K '-99999999999999999999999': negative"},
       {{"A2", "1001"}, "invalid K '1001': out of range (0 to 1000)"},
-      {{"A2", "10000"}, "invalid K '10000': out of range (0 to 1000)"},
+      {{"A", "10000"},
+       "invalid K '10000': out of range (0 to 1000)"},  // one card: K read as 1000 would end at once
       {{"A2", "2147483648"}, "invalid K '2147483648': out of range (0 to 1000)"},
       {{"A2", "99999999999999999999999999999"},
        "invalid K '99999999999999999999999999999': out of range (0 to 1000)"},
