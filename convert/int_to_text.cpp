@@ -17,8 +17,14 @@
 //   plain recursion, the base a run-time value         3.3x     7.8x
 //   base at compile time, one step per frame           2.3x     7.0x
 //   base at compile time, 2 steps per frame            2.0x     4.6x
-//   base at compile time, 4 steps per frame (here)     1.8x     2.9x
+//   base at compile time, 4 steps per frame            1.8x     2.9x
 //   base at compile time, 8 steps per frame            1.8x     2.8x
+//   4 steps, 16 in base 2 (here)                       1.8x     2.5x
+//
+// The check that stops a hook from enlarging the number past 64 digits
+// (one comparison per frame) cost base 2 a few per cent and left it at the
+// edge of its goal with 4 steps per frame; base 2, the deepest recursion,
+// alone takes 16 steps per frame, for 15 KB more code.
 #include "int_to_text.h"
 
 #include <array>
@@ -42,10 +48,11 @@ constexpr int work_size = 65;
 // step that would write a 65th digit stops the conversion instead.
 constexpr int max_digits = 64;
 
-// Digit steps per frame: four bring base 2 within its goal; eight would
+// Digit steps per frame: four for most bases; eight for all of them would
 // nearly triple the code of the 35 bases (75 KB to 209 KB) for little more
-// (the table above).
-constexpr int steps_per_frame = 4;
+// (the table above). Base 2 takes 16.
+template <int Base>
+constexpr int steps_per_frame = Base == 2 ? 16 : 4;
 
 // A frame of digit steps: takes the number, the place of its first step's
 // digit and the lowest place a digit may take, and returns the place of the
@@ -63,7 +70,7 @@ using Frame = char* (*)(long number, char* place, char* lowest);
 // steps_per_frame - 1 places above the lowest one, so the steps inside a
 // frame need no check, and the last one, before it calls the next frame,
 // makes the only comparison with the lowest place.
-static_assert(max_digits % steps_per_frame == 0);
+static_assert(max_digits % steps_per_frame<2> == 0 && max_digits % steps_per_frame<3> == 0);
 
 template <int Base>
 char* frame(long number, char* place, char* lowest);
@@ -126,7 +133,7 @@ template <int Base, int Left>
 
 template <int Base>
 char* frame(long number, char* place, char* lowest) {
-  return digit_step<Base, steps_per_frame>(number, place, lowest);
+  return digit_step<Base, steps_per_frame<Base>>(number, place, lowest);
 }
 
 // The frame for `Base`, or null for the bases 0 and 1, which have none.

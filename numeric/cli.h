@@ -83,14 +83,14 @@ int parse_options(const Program& p, int argc, char** argv, const option* options
   all[n++] = {"version", no_argument, nullptr, version_code};
   all[n] = {nullptr, 0, nullptr, 0};
   // '+': stop at the first operand; ':': report a missing argument as ':'.
-  char spec[64];
-  std::snprintf(spec, sizeof spec, "+:%s", shortopts);
+  char optstring[64];
+  std::snprintf(optstring, sizeof optstring, "+:%s", shortopts);
   opterr = 0;
   optind = 1;
   while (optind < argc) {
     const char* next = argv[optind];
     if (next[0] == '-' && ((next[1] >= '0' && next[1] <= '9') || next[1] == '.')) break;  // -5, -.5
-    const int c = getopt_long(argc, argv, spec, all, nullptr);
+    const int c = getopt_long(argc, argv, optstring, all, nullptr);
     if (c == -1) break;
     if (c == help_code || c == version_code) print_and_exit(p, c == help_code);
     if (c == '?') {

@@ -14,8 +14,8 @@ cat "$MAZES/example.txt"
 printf 'one-line file: "%s"\n' "$(cat "$TMP/one_line")"
 
 echo
-echo "== maze_query: the generated 200 x 200 maze, row 2, column 2"
-"$BUILD_DIR/maze/maze_query" "$MAZES/maze_200x200.txt" "$TMP/one_line" 2 2
+echo "== maze_query: the generated 201 x 201 maze, row 2, column 2"
+"$BUILD_DIR/maze/maze_query" "$MAZES/maze_201x201.txt" "$TMP/one_line" 2 2
 
 echo
 echo "== maze_expand rows: examples/mazes/example.txt mirrored downwards"

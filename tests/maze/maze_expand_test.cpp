@@ -304,7 +304,7 @@ TEST(MazeExpand, FileSizeLimitIsAWriteErrorNotASignal) {
     if (old_out) write_file(dir.file("out"), "old\n");
     auto result = run("/usr/bin/env",
                       {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" rows \"$1\" \"$2\"",
-                       MAZE_EXPAND_PATH, mazes + "/maze_200x200.txt", dir.file("out")});
+                       MAZE_EXPAND_PATH, mazes + "/maze_201x201.txt", dir.file("out")});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "maze_expand: cannot write '" + dir.file("out") + "': File too large\n");
     if (old_out) {
@@ -437,7 +437,7 @@ TEST(MazeExpand, KilledRunLeavesNoTemporaryFile) {
       }
       fcntl(fds[1], F_SETFL, 0);
     }
-    pid_t pid = start_expand({"columns", mazes + "/maze_200x200.txt", dir.file("out")}, fds[1]);
+    pid_t pid = start_expand({"columns", mazes + "/maze_201x201.txt", dir.file("out")}, fds[1]);
     close(fds[1]);
     ASSERT_GT(pid, 0);
     if (!c.reader_gone) {

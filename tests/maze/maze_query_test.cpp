@@ -171,13 +171,13 @@ TEST(MazeQuery, BadInput) {
 }
 
 TEST(MazeQuery, FileSizeLimitShowsMinusOneNotASignal) {
-  // The one-line file of the 200 x 200 maze passes a limit of one 512-byte
+  // The one-line file of the 201 x 201 maze passes a limit of one 512-byte
   // block; with SIGXFSZ at its default the program must ignore the signal
   // and report the failed write as for any other.
   TempDir dir;
   auto result =
       run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" \"$1\" \"$2\" 1 1",
-                           MAZE_QUERY_PATH, std::string(MAZES_DIR) + "/maze_200x200.txt", dir.file("one")});
+                           MAZE_QUERY_PATH, std::string(MAZES_DIR) + "/maze_201x201.txt", dir.file("one")});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("\ntotal written number = -1\n"), std::string::npos) << result.out;

@@ -161,7 +161,7 @@ TEST(MazeRender, DrawsSolvedAndExampleMazes) {
 
   for (const char* file :
        {"example.txt", "branch.txt", "corridor.txt", "tall.txt", "maze_21x41.txt", "maze_51x51.txt",
-        "maze_200x200.txt", "backtracker_41x81.txt", "sidewinder_21x41.txt"}) {
+        "maze_201x201.txt", "backtracker_41x81.txt", "sidewinder_21x41.txt"}) {
     SCOPED_TRACE(file);
     TempDir dir;
     const std::string text = read_file(mazes + "/" + file);
@@ -282,13 +282,13 @@ TEST(MazeRender, WritesOutWholeOrNotAtAll) {
     EXPECT_EQ(result.err, f.err);
   }
   result =
-      run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_RENDER_PATH, mazes + "/maze_200x200.txt"});
+      run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_RENDER_PATH, mazes + "/maze_201x201.txt"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "maze_render: cannot write to standard output: No space left on device\n");
 
   // A file-size limit met half-way: the old OUT stays, no temporary file.
   result = run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" \"$1\" \"$2\"",
-                                MAZE_RENDER_PATH, mazes + "/maze_200x200.txt", dir.file("out.png")});
+                                MAZE_RENDER_PATH, mazes + "/maze_201x201.txt", dir.file("out.png")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "maze_render: cannot write '" + dir.file("out.png") + "': File too large\n");
   EXPECT_TRUE(shows(decode(read_file(dir.file("out.png"))), maze, 3));

@@ -344,13 +344,13 @@ TEST(MazeSolve, TheExampleMazes) {
   } cases[] = {
       {"backtracker_41x81.txt", ""},
       {"sidewinder_21x41.txt", ""},
+      {"maze_21x41.txt", ""},
+      {"maze_51x51.txt", ""},
+      {"maze_201x201.txt", ""},
       // Made with one opening only, to be queried and mirrored.
       {"example.txt", "no way out"},
       {"branch.txt", "no way out"},
       {"tall.txt", "no way out"},
-      {"maze_21x41.txt", "no way out"},
-      {"maze_51x51.txt", "no way out"},
-      {"maze_200x200.txt", "no way out"},
       {"corridor.txt", "no opening in the top row"},
   };
   for (const auto& c : cases) {
