@@ -1,13 +1,21 @@
 // The printDeck of the programs that print millions of deck lines
 // (repeat_shuffle_demo, the 20-card shuffle benchmark; internal, not
 // installed): lines are built in a buffer of the program's own and go to
-// standard output in blocks of 128 KiB through write(2).
+// standard output in blocks of 64 KiB through write(2).
 //
 // A line costs three stores at fixed offsets ("[", the deck's whole card
 // array, "]\n" after the last card) and no call of its own: printing had
 // become half the time of `repeat_shuffle_demo A2345678 3` once the
 // enumeration was fast (an index into the buffer, a per-line capacity test
 // and fwrite), and this form took its CPU time from 58 ms to 49 ms.
+//
+// A block is the default pipe's capacity, 64 KiB: a write that fits the
+// room the reader has made returns at once, and the next block is built
+// while the reader drains this one. A 128 KiB write waits until the reader
+// has emptied the pipe once, and building stops meanwhile: against cat of
+// the same bytes into a pipe, three runs each gave 1.35-1.89x with 128 KiB
+// and 1.14-1.28x with 64 KiB for repeat_shuffle_demo A2345678 3, and
+// 1.17-1.22x against 1.04-1.21x for the 20-card shuffle (32 KiB: no better).
 #ifndef ETUDES_DECK_LINE_BLOCKS_H
 #define ETUDES_DECK_LINE_BLOCKS_H
 
@@ -48,7 +56,7 @@ class LineBlocks {
   }
 
  private:
-  static constexpr std::size_t block_size = 1 << 17;
+  static constexpr std::size_t block_size = 1 << 16;  // the default pipe capacity
   static constexpr std::size_t longest_line = DECK_CAPACITY + 3;
 
   // Writes the full block and moves the lines past it to the start; returns
