@@ -140,7 +140,7 @@ class MoveStack {
 // the current room, move to a random unvisited neighbour, opening the wall
 // between; with none left, step back along the stack. False when the stack
 // cannot be allocated.
-bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& random) {
+bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& shared_random) {
   MoveStack stack(shape.room_rows * shape.room_cols);
   if (!stack.ok()) return false;
   const size_t line = shape.room_cols + 2;
@@ -149,21 +149,32 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
   // of it: the one it leaves (right, down) or the one it enters (up, left).
   constexpr uint8_t leaving[4] = {0, 0, open_east, open_south};
   constexpr uint8_t entering[4] = {visited | open_south, visited | open_east, visited, visited};
-  size_t at = line + 1 + first;
-  room[at] = visited;
+  // The generator works on a copy that can stay in registers (through the
+  // reference its state went to memory at every draw), the draw is inlined,
+  // and a dead end steps back in a loop of its own: 10001 x 10001 went
+  // from about 490 to 415 ms, the same bytes.
+  Random random = shared_random;
+  uint8_t* at = room + line + 1 + first;
+  *at = visited;
+  auto free_moves_at = [line](const uint8_t* r) {
+    return unsigned{r[0 - line] == 0} | unsigned{r[-1] == 0} << 1 | unsigned{r[1] == 0} << 2 |
+           unsigned{r[line] == 0} << 3;
+  };
   for (;;) {
-    const unsigned free_moves = (room[at - line] == 0) | (room[at - 1] == 0) << 1 | (room[at + 1] == 0) << 2 |
-                                (room[at + line] == 0) << 3;
-    if (free_moves != 0) {
-      const unsigned d = moves.first[random.below(24)][free_moves];
-      stack.push(d);
-      room[at] |= leaving[d];
-      at += step[d];
-      room[at] = entering[d];
-    } else {
-      if (stack.empty()) return true;
+    unsigned free_moves = free_moves_at(at);
+    while (free_moves == 0) {
+      if (stack.empty()) {
+        shared_random = random;
+        return true;
+      }
       at -= step[stack.pop()];
+      free_moves = free_moves_at(at);
     }
+    const unsigned d = moves.first[random.below(24)][free_moves];
+    stack.push(d);
+    *at |= leaving[d];
+    at += step[d];
+    *at = entering[d];
   }
 }
 

@@ -44,7 +44,7 @@ class Random {
   // half of the 128-bit product of 64 random bits and n, drawing again
   // while the low half falls among the 2^64 mod n values that would
   // favour some results.
-  uint64_t below(uint64_t n) {
+  [[gnu::always_inline]] uint64_t below(uint64_t n) {
     Wide m = static_cast<Wide>(next()) * n;
     uint64_t low = static_cast<uint64_t>(m);
     if (low < n) {
