@@ -149,10 +149,13 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
   // of it: the one it leaves (right, down) or the one it enters (up, left).
   constexpr uint8_t leaving[4] = {0, 0, open_east, open_south};
   constexpr uint8_t entering[4] = {visited | open_south, visited | open_east, visited, visited};
-  // The generator works on a copy that can stay in registers (through the
-  // reference its state went to memory at every draw), the draw is inlined,
-  // and a dead end steps back in a loop of its own: 10001 x 10001 went
-  // from about 490 to 415 ms, the same bytes.
+  // Speed: the generator works on a copy that can stay in registers
+  // (through the reference its state went to memory at every draw), the
+  // draw is inlined, a dead end steps back in a loop of its own, and the
+  // rows two above and below are fetched ahead, as perf put most of the
+  // time on the tests of the rows above and below. 10001 x 10001 into
+  // /dev/null, runs alternated: 450 ms before, 375 without the prefetch,
+  // 350 with it; the same bytes.
   Random random = shared_random;
   uint8_t* at = room + line + 1 + first;
   *at = visited;
@@ -170,6 +173,9 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
       at -= step[stack.pop()];
       free_moves = free_moves_at(at);
     }
+    // A move up or down next tests the row beyond: ask for it now.
+    __builtin_prefetch(at - 2 * line);
+    __builtin_prefetch(at + 2 * line);
     const unsigned d = moves.first[random.below(24)][free_moves];
     stack.push(d);
     *at |= leaving[d];
