@@ -2,7 +2,6 @@
 // against golden files, bad input with its reasons, what a replaced OUT
 // keeps, and neither a half-written OUT nor a temporary file left behind by
 // a failure, a size limit or a signal.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +18,7 @@ namespace {
 
 using etudes::test::file_exists;
 using etudes::test::matches_golden;
+using etudes::test::names_in;
 using etudes::test::read_file;
 using etudes::test::run;
 using etudes::test::TempDir;
@@ -34,16 +34,6 @@ std::string misuse(const std::string& why) {
 }
 
 // Names in a folder, to see that no temporary file was left behind.
-std::vector<std::string> names_in(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
-
 TEST(MazeExpand, ExpandsTheDocumentedExamples) {
   struct {
     const char* name;

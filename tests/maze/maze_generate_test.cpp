@@ -2,7 +2,6 @@
 // and for being perfect by a checker written here; the bytes of a seed are
 // pinned in golden files; and its random numbers against published
 // outputs of the generators they come from.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 
@@ -17,6 +16,7 @@ namespace {
 
 using etudes::test::file_exists;
 using etudes::test::matches_golden;
+using etudes::test::names_in;
 using etudes::test::read_file;
 using etudes::test::run;
 using etudes::test::TempDir;
@@ -24,16 +24,6 @@ using etudes::test::write_file;
 
 const std::string golden = std::string(TEST_SOURCE_DIR) + "/golden";
 const std::string mazes = MAZES_DIR;
-
-std::vector<std::string> names_in(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 // Whether `text` is a perfect maze of rows x cols cells as maze_generate
 // promises: every line of cols cells and a newline, only walls and spaces,

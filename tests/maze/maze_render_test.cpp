@@ -1,7 +1,6 @@
 // maze_render as a process: its PNG files are read back with libpng here
 // and every pixel checked against the colour of its cell; the default
 // scale, bad input, and what it does to OUT.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -12,22 +11,13 @@
 
 namespace {
 
+using etudes::test::names_in;
 using etudes::test::read_file;
 using etudes::test::run;
 using etudes::test::TempDir;
 using etudes::test::write_file;
 
 const std::string mazes = MAZES_DIR;
-
-std::vector<std::string> names_in(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 struct Image {
   bool ok = false;

@@ -2,7 +2,6 @@
 // row and column pairs, on random grids full of loops and on generated
 // mazes; then the program as a process, on hand-made mazes with their
 // exact results, bad input, and what it does to OUT.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,22 +19,13 @@ namespace {
 
 using etudes::maze::solve_maze;
 using etudes::maze::SolveStatus;
+using etudes::test::names_in;
 using etudes::test::read_file;
 using etudes::test::run;
 using etudes::test::TempDir;
 using etudes::test::write_file;
 
 const std::string mazes = MAZES_DIR;
-
-std::vector<std::string> names_in(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -45,6 +45,10 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
+// The names in the folder `path` but for those that start with a dot, in
+// the order the folder lists them; none when it cannot be read.
+std::vector<std::string> names_in(const std::string& path);
+
 // A fresh folder under $TMPDIR (or /tmp), removed with its contents on destruction.
 class TempDir {
  public:
