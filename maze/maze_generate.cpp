@@ -5,6 +5,7 @@
 // between any two path cells. The same seed gives the same bytes
 // everywhere. OUT defaults to, and "-" names, standard output.
 #include <errno.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -143,8 +144,8 @@ class MoveStack {
 bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& shared_random) {
   MoveStack stack(shape.room_rows * shape.room_cols);
   if (!stack.ok()) return false;
-  const size_t line = shape.room_cols + 2;
-  const size_t step[4] = {0 - line, 0 - size_t{1}, 1, line};  // unsigned: adding the first steps back
+  const ptrdiff_t line = static_cast<ptrdiff_t>(shape.room_cols) + 2;
+  const ptrdiff_t step[4] = {-line, -1, 1, line};
   // The passage a move opens is recorded by the room west of it or north
   // of it: the one it leaves (right, down) or the one it enters (up, left).
   constexpr uint8_t leaving[4] = {0, 0, open_east, open_south};
@@ -160,8 +161,14 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
   uint8_t* at = room + line + 1 + first;
   *at = visited;
   auto free_moves_at = [line](const uint8_t* r) {
-    return unsigned{r[0 - line] == 0} | unsigned{r[-1] == 0} << 1 | unsigned{r[1] == 0} << 2 |
+    return unsigned{r[-line] == 0} | unsigned{r[-1] == 0} << 1 | unsigned{r[1] == 0} << 2 |
            unsigned{r[line] == 0} << 3;
+  };
+  // The address `offset` bytes from room r, made as a number: a prefetch
+  // never reads, so it may name rows past the grid's ends, where a pointer
+  // may not point.
+  const auto beside = [](const uint8_t* r, ptrdiff_t offset) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(r) + static_cast<uintptr_t>(offset));
   };
   for (;;) {
     unsigned free_moves = free_moves_at(at);
@@ -174,8 +181,8 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
       free_moves = free_moves_at(at);
     }
     // A move up or down next tests the row beyond: ask for it now.
-    __builtin_prefetch(at - 2 * line);
-    __builtin_prefetch(at + 2 * line);
+    __builtin_prefetch(beside(at, -2 * line));
+    __builtin_prefetch(beside(at, 2 * line));
     const unsigned d = moves.first[random.below(24)][free_moves];
     stack.push(d);
     *at |= leaving[d];

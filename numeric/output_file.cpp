@@ -76,8 +76,7 @@ void leave_cleanup_to_parent(pid_t parent) {
 // Copies text into out; false if it does not fit.
 bool copy_text(char (&out)[PATH_MAX], std::string_view text) {
   if (text.size() >= sizeof out) return false;
-  std::memcpy(out, text.data(), text.size());
-  out[text.size()] = '\0';
+  *std::copy(text.begin(), text.end(), out) = '\0';
   return true;
 }
 
@@ -116,9 +115,9 @@ bool resolve_links(const char* path, char (&out)[PATH_MAX]) {
     char joined[PATH_MAX];
     const std::string_view folder = text.front() == '/' ? std::string_view() : folder_of(out);
     if (folder.size() + text.size() >= sizeof joined) return errno = ENAMETOOLONG, false;
-    std::memcpy(joined, folder.data(), folder.size());
-    std::memcpy(joined + folder.size(), text.data(), text.size());
-    joined[folder.size() + text.size()] = '\0';
+    // (std::copy, not memcpy: an absolute link's folder is an empty view
+    // with no data at all, which memcpy may not be given)
+    *std::copy(text.begin(), text.end(), std::copy(folder.begin(), folder.end(), joined)) = '\0';
     std::memcpy(out, joined, sizeof joined);
   }
   return errno = ELOOP, false;
