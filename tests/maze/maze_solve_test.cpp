@@ -4,9 +4,11 @@
 // exact results, bad input, and what it does to OUT.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <random>
 #include <string>
 #include <vector>
@@ -486,15 +488,23 @@ TEST(MazeSolve, WritesOutWholeOrNotAtAll) {
 
   // OUT made a directory while the maze is still on its way through a
   // FIFO: the final rename fails, which is reported, and the temporary
-  // file goes.
+  // file goes. (maze_solve runs beside this thread rather than behind a
+  // shell, so that a run wrapper such as valgrind checks it and no shell.)
   TempDir late;
   ASSERT_EQ(mkfifo(late.file("in").c_str(), 0600), 0);
-  result = run("/bin/sh",
-               {"-c",
-                "\"$0\" \"$1/in\" \"$1/out\" & i=0\n"
-                "until ls \"$1\" | grep -q '^out[.]' || [ $i -gt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
-                "mkdir \"$1/out\" && printf 'X XXX\\nX   X\\nXXX X\\n' >\"$1/in\"; wait $!",
-                MAZE_SOLVE_PATH, late.path()});
+  auto solving = std::async(std::launch::async, [&] {
+    return run(MAZE_SOLVE_PATH, {late.file("in"), late.file("out")});
+  });
+  auto temporary_made = [&] {
+    for (const std::string& name : names_in(late.path()))
+      if (name.rfind("out.", 0) == 0) return true;
+    return false;
+  };
+  for (int i = 0; i < 3000 && !temporary_made(); ++i) usleep(10000);
+  EXPECT_TRUE(temporary_made());
+  EXPECT_EQ(mkdir(late.file("out").c_str(), 0700), 0);
+  write_file(late.file("in"), "X XXX\nX   X\nXXX X\n");
+  result = solving.get();
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "maze_solve: cannot write '" + late.file("out") + "': Is a directory\n");
   names = names_in(late.path());
