@@ -17,23 +17,25 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "cli.h"
 #include "octave_figure.h"
+#include "operands.h"
 #include "output_file.h"
 #include "plot_functions.h"
 
 namespace {
 
 namespace numeric = etudes::numeric;
+using numeric::find_named;
 using numeric::OutputFile;
+using numeric::parse_operand;
+using numeric::reject;
 
 struct NamedFunction {
   std::string_view name;
@@ -67,29 +69,6 @@ const numeric::Program program{
     "  --version    show the version and exit\n"
     "\n"
     "Drawing needs the Debian packages octave, gnuplot-nox and fonts-freefont-otf.\n"};
-
-// A bad operand: one line on stderr naming it, and the exit status for it.
-int reject(const char* what, const char* arg, const char* after = "") {
-  std::fprintf(stderr, "%s: %s: '%s'%s\n", program.name, what, arg, after);
-  return 2;
-}
-
-const NamedFunction* find_function(std::string_view name) {
-  for (const auto& f : functions)
-    if (f.name == name) return &f;
-  return nullptr;
-}
-
-// The whole text must be a number; a leading '+' is allowed, as in strtod,
-// but the decimal point is always '.', whatever the locale.
-template <typename T>
-std::optional<T> parse_whole(std::string_view s) {
-  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
-  T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return value;
-}
 
 struct PlotRequest {
   double (*func)(double);
@@ -263,19 +242,20 @@ int main(int argc, char** argv) {
   if (operands < 5) usage_error(program, "missing operand");
   if (operands > 5) usage_error(program, "extra operand '%s'", argv[first + 5]);
   char** arg = argv + first;
-  const NamedFunction* func = find_function(arg[0]);
-  if (func == nullptr) return reject("unknown function", arg[0], " (plot_function --list names them)");
-  const auto lower = parse_whole<double>(arg[1]);
-  if (!lower) return reject("LOWER is not a number", arg[1]);
-  const auto upper = parse_whole<double>(arg[2]);
-  if (!upper) return reject("UPPER is not a number", arg[2]);
-  const auto n = parse_whole<int>(arg[3]);
-  if (!n || *n < 1) return reject("N is not a whole number from 1 to 2147483647", arg[3]);
+  const NamedFunction* func = find_named(functions, arg[0]);
+  if (func == nullptr)
+    return reject(program, "unknown function", arg[0], " (plot_function --list names them)");
+  const auto lower = parse_operand<double>(arg[1]);
+  if (!lower) return reject(program, "LOWER is not a number", arg[1]);
+  const auto upper = parse_operand<double>(arg[2]);
+  if (!upper) return reject(program, "UPPER is not a number", arg[2]);
+  const auto n = parse_operand<int>(arg[3]);
+  if (!n || *n < 1) return reject(program, "N is not a whole number from 1 to 2147483647", arg[3]);
   const char* path = arg[4];
   for (int i = 0; i < n_images; ++i) {
-    if (std::strcmp(images[i].path, path) == 0) return reject("IMAGE and FILE are the same", path);
+    if (std::strcmp(images[i].path, path) == 0) return reject(program, "IMAGE and FILE are the same", path);
     if (i > 0 && std::strcmp(images[i].path, images[0].path) == 0)
-      return reject("the PNG and the SVG image are the same", images[i].path);
+      return reject(program, "the PNG and the SVG image are the same", images[i].path);
   }
 
   // Every output is opened before the first is written: one that cannot be

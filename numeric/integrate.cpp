@@ -23,7 +23,6 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cerrno>
 #include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,17 +32,20 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "cli.h"
 #include "integrand.h"
 #include "numeric_detail.h"
+#include "operands.h"
 #include "sample_functions.h"
 
 namespace {
 
 namespace numeric = etudes::numeric;
+using numeric::find_named;
+using numeric::parse_operand;
+using numeric::reject;
 
 const numeric::Program program{
     "integrate", "[--tolerance T] NAME LOWER UPPER\n   or: integrate --list",
@@ -116,28 +118,6 @@ constexpr double evaluation_budget = 1 << 26;
 constexpr unsigned kronrod_points = 31;
 constexpr unsigned max_depth = 15;
 using Rule = boost::math::quadrature::gauss_kronrod<double, kronrod_points>;
-
-// A bad operand: one line on stderr naming it, exit status 2.
-int reject(const char* what, const char* arg, const char* after = "") {
-  std::fprintf(stderr, "%s: %s: '%s'%s\n", program.name, what, arg, after);
-  return 2;
-}
-
-const NamedFunction* find_function(std::string_view name) {
-  for (const auto& f : functions)
-    if (f.name == name) return &f;
-  return nullptr;
-}
-
-// The whole text must be a number; a leading '+' is allowed, as in strtod,
-// but the decimal point is always '.', whatever the locale.
-std::optional<double> parse_number(std::string_view s) {
-  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return value;
-}
 
 double ulp(double x) {
   x = std::fabs(x);
@@ -249,17 +229,17 @@ int run(int argc, char** argv) {
 
   double tolerance = 1e-10;
   if (tolerance_text != nullptr) {
-    const auto t = parse_number(tolerance_text);
+    const auto t = parse_operand<double>(tolerance_text);
     if (!t || !(*t >= 1e-15 && *t <= 0.1))
-      return reject("the tolerance is not a number from 1e-15 to 0.1", tolerance_text);
+      return reject(program, "the tolerance is not a number from 1e-15 to 0.1", tolerance_text);
     tolerance = *t;
   }
-  const NamedFunction* f = find_function(arg[0]);
-  if (f == nullptr) return reject("unknown function", arg[0], " (integrate --list names them)");
-  const auto lower = parse_number(arg[1]);
-  if (!lower || !std::isfinite(*lower)) return reject("LOWER is not a finite number", arg[1]);
-  const auto upper = parse_number(arg[2]);
-  if (!upper || !std::isfinite(*upper)) return reject("UPPER is not a finite number", arg[2]);
+  const NamedFunction* f = find_named(functions, arg[0]);
+  if (f == nullptr) return reject(program, "unknown function", arg[0], " (integrate --list names them)");
+  const auto lower = parse_operand<double>(arg[1]);
+  if (!lower || !std::isfinite(*lower)) return reject(program, "LOWER is not a finite number", arg[1]);
+  const auto upper = parse_operand<double>(arg[2]);
+  if (!upper || !std::isfinite(*upper)) return reject(program, "UPPER is not a finite number", arg[2]);
 
   Integral result;
   if (*lower != *upper) {
