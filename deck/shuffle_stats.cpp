@@ -19,15 +19,18 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
+#include "operands.h"
+#include "options.h"
+#include "program.h"
 #include "repeat_shuffle.h"
 #include "shuffle_stats_model.h"
 
 namespace {
 
 namespace stats = etudes::deck::stats;
-using etudes::deck::fail;
-using etudes::deck::Program;
+namespace toolkit = etudes::toolkit;
+using toolkit::fail;
+using toolkit::Program;
 
 const Program program{"shuffle_stats", "[--csv] [--enumerate] CARDS SHUFFLES",
                       "How close to random a deck of CARDS cards is after 1, 2, ... SHUFFLES riffle\n"
@@ -68,21 +71,14 @@ void release(void* block, std::size_t) { std::free(block); }
 // Reads CARDS or SHUFFLES: decimal digits only, from 1 to `limit`. Misuse
 // ends the program with one line naming the argument and the limit.
 int parse_count(const char* name, std::string_view text, int limit) {
-  long value = 0;
-  bool digits = !text.empty();
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      digits = false;
-      break;
-    }
-    if (value <= limit) value = value * 10 + (c - '0');  // stops growing once too large
-  }
-  if (!digits || value == 0) {
+  std::uint64_t value = 0;
+  const toolkit::Digits read = toolkit::parse_digits(text, static_cast<std::uint64_t>(limit), value);
+  if (read == toolkit::Digits::not_digits || value == 0) {
     fail(program, "%s '%.*s': not a positive whole number (1 to %d)", name, static_cast<int>(text.size()),
          text.data(), limit);
     std::exit(2);
   }
-  if (value > limit) {
+  if (read == toolkit::Digits::beyond_limit) {
     fail(program, "%s '%.*s': beyond the limit of %d", name, static_cast<int>(text.size()), text.data(),
          limit);
     std::exit(2);
@@ -157,22 +153,20 @@ std::string render(const std::vector<stats::Row>& rows, bool csv) {
   return text;
 }
 
-// Writes the text to standard output; false when a write or the flush fails.
+// Writes the text to standard output; false (reported) when a write or
+// the flush fails.
 bool print(const std::string& text) {
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  int error = errno;
-  if (std::fflush(stdout) != 0 && error == 0) error = errno;
-  if (written && !std::ferror(stdout)) return true;
-  etudes::deck::stdout_failed(program, error != 0 ? error : EIO);
-  return false;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return toolkit::check_stdout(program) == 0;
 }
 
 }  // namespace
 
 extern "C" void printDeck(CardDeck deck) { ++(*tally)[stats::rank_of(deck.cards, tally_cards)]; }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   bool csv = false;
   bool check = false;
   static const option options[] = {
@@ -180,13 +174,13 @@ int main(int argc, char** argv) {
       {"enumerate", no_argument, nullptr, 'e'},
       {nullptr, 0, nullptr, 0},
   };
-  const int first = etudes::deck::parse_options(program, argc, argv, options, "", [&](int code, const char*) {
+  const int first = toolkit::parse_options(program, argc, argv, options, [&](int code, const char*) {
     if (code == 'c') csv = true;
     if (code == 'e') check = true;
   });
   const int operands = argc - first;
-  if (operands < 2) etudes::deck::usage_error(program, "missing operand");
-  if (operands > 2) etudes::deck::usage_error(program, "extra operand '%s'", argv[first + 2]);
+  if (operands < 2) toolkit::usage_error(program, "missing operand");
+  if (operands > 2) toolkit::usage_error(program, "extra operand '%s'", argv[first + 2]);
   const char* const cards_text = argv[first];
   const char* const shuffles_text = argv[first + 1];
   const int cards = parse_count("CARDS", cards_text, stats::max_cards);
@@ -219,3 +213,7 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(d.enumerated), cards * e.disagreement_shuffles,
       static_cast<unsigned long long>(d.closed_form), cards * e.disagreement_shuffles);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolkit::run_program(program, argc, argv, run); }

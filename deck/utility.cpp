@@ -1,14 +1,12 @@
 // Printing of the card deck record, built into both demonstration programs
-// (each with its own capacity), and the check that ends a program at the
-// first failed write to standard output.
+// (each with its own capacity): the first failed write to standard output
+// ends the program.
 #include "utility.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "program_output.h"
+#include "program.h"
 
 namespace {
 
@@ -32,7 +30,7 @@ void printDeck(CardDeck deck) {
   line[n + 1] = ']';
   line[n + 2] = '\n';
   std::fwrite(line, 1, static_cast<std::size_t>(n) + 3, stdout);
-  etudes::deck::check_output();
+  etudes::toolkit::exit_if_stdout_failed();
 }
 
 void print2Deck(CardDeck upperdeck, CardDeck lowerdeck) {
@@ -46,21 +44,3 @@ void print2Deck(CardDeck upperdeck, CardDeck lowerdeck) {
 }
 
 }  // extern "C"
-
-namespace etudes::deck {
-
-void output_failed(int error) {
-  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program_name, std::strerror(error));
-  std::exit(1);
-}
-
-void check_output() {
-  if (std::ferror(stdout)) output_failed(errno != 0 ? errno : EIO);
-}
-
-void finish_output() {
-  if (std::fflush(stdout) != 0) output_failed(errno);
-  check_output();
-}
-
-}  // namespace etudes::deck

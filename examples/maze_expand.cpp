@@ -14,17 +14,17 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "cli.h"
 #include "input_file.h"
 #include "maze_grid.h"
+#include "options.h"
 #include "output_file.h"
+#include "program.h"
 
 namespace {
 
-using etudes::maze::open_maze_file;
-using etudes::maze::OutputFile;
-using etudes::maze::prepare_output_signals;
-using etudes::maze::Program;
+namespace toolkit = etudes::toolkit;
+using toolkit::OutputFile;
+using toolkit::Program;
 
 constexpr Program program = {"maze_expand", "rows|columns IN OUT",
                              "Read the maze text file IN, double it downwards about its last row (rows)\n"
@@ -36,18 +36,16 @@ constexpr Program program = {"maze_expand", "rows|columns IN OUT",
                              "      --version  output version information and exit\n"};
 
 int fail(const char* what, const char* path, int error) {
-  return etudes::maze::fail(program, "%s '%s': %s", what, path, strerror(error));
+  return toolkit::fail_file(program, what, path, error);
 }
-
-int stdout_failed(int error) { return etudes::maze::stdout_failed(program, error); }
 
 // The largest count of rows (or columns) whose mirror, 2n - 1, fits in an
 // int, the type of a grid's dimensions.
 constexpr long max_source_size = INT_MAX / 2 + 1;
 
 int too_big(const char* path, bool rows) {
-  return etudes::maze::fail(program, "cannot expand '%s': the result would be %s than INT_MAX (%d) %s", path,
-                            rows ? "taller" : "wider", INT_MAX, rows ? "rows" : "columns");
+  return toolkit::fail(program, "cannot expand '%s': the result would be %s than INT_MAX (%d) %s", path,
+                       rows ? "taller" : "wider", INT_MAX, rows ? "rows" : "columns");
 }
 
 // The number of bytes before the first newline of `in`, read from its
@@ -76,22 +74,18 @@ int write_rows(FILE* out, const Maze* maze) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const option none[] = {{nullptr, 0, nullptr, 0}};
-  const int first = etudes::maze::parse_options(program, argc, argv, none, "", [](int, const char*) {});
-  if (argc - first < 3) etudes::maze::usage_error(program, "missing operand");
-  if (argc - first > 3) etudes::maze::usage_error(program, "extra operand '%s'", argv[first + 3]);
+int run(int argc, char** argv) {
+  const int first = toolkit::parse_options(program, argc, argv);
+  if (argc - first < 3) toolkit::usage_error(program, "missing operand");
+  if (argc - first > 3) toolkit::usage_error(program, "extra operand '%s'", argv[first + 3]);
   const char* mode = argv[first];
   if (strcmp(mode, "rows") != 0 && strcmp(mode, "columns") != 0)
-    etudes::maze::usage_error(program, "invalid mode '%s': rows or columns", mode);
+    toolkit::usage_error(program, "invalid mode '%s': rows or columns", mode);
   const bool rows = strcmp(mode, "rows") == 0;
   const char* in_path = argv[first + 1];
   const char* out_path = argv[first + 2];
-  prepare_output_signals();
 
-  FILE* in = open_maze_file(program.name, in_path);
+  FILE* in = toolkit::open_regular_file(program, in_path);
   if (in == nullptr) return 1;
   // A larger stream buffer: the reader passes over the whole file twice.
   static char buffer[1 << 20];
@@ -112,14 +106,14 @@ int main(int argc, char** argv) {
     struct stat info;
     const bool empty = fstat(fileno(in), &info) == 0 && info.st_size == 0;
     fclose(in);
-    return etudes::maze::fail(program, "cannot load '%s': not a maze (%s)", in_path,
-                              empty ? "empty file" : "empty first line");
+    return toolkit::fail(program, "cannot load '%s': not a maze (%s)", in_path,
+                         empty ? "empty file" : "empty first line");
   }
   if (width > width_limit) {
     fclose(in);
     if (!rows) return too_big(in_path, false);
-    return etudes::maze::fail(program, "cannot load '%s': its first line is longer than INT_MAX (%d) cells",
-                              in_path, INT_MAX);
+    return toolkit::fail(program, "cannot load '%s': its first line is longer than INT_MAX (%d) cells",
+                         in_path, INT_MAX);
   }
 
   // Make sure OUT can be written before anything is read or printed.
@@ -127,7 +121,8 @@ int main(int argc, char** argv) {
   if (!out.open(out_path)) {
     const int error = errno;
     fclose(in);
-    return fail(out.failure(), out_path, error);
+    errno = error;
+    return toolkit::output_failed(program, out, out_path);
   }
 
   errno = 0;
@@ -137,7 +132,7 @@ int main(int argc, char** argv) {
   fclose(in);
   if (source == nullptr) {
     if (read_failed) return fail("cannot read", in_path, read_error != 0 ? read_error : EIO);
-    return etudes::maze::fail(program, "cannot load '%s': out of memory", in_path);
+    return toolkit::fail(program, "cannot load '%s': out of memory", in_path);
   }
   // The rows are known only now; the columns are checked again in case the
   // file grew since its first line was measured.
@@ -148,20 +143,26 @@ int main(int argc, char** argv) {
   Maze* result = rows ? Expand_maze_row(source) : Expand_maze_column(source);
   Deallocate_maze_space(source);
   if (result == nullptr) {
-    return etudes::maze::fail(program, "cannot expand '%s': out of memory", in_path);
+    return toolkit::fail(program, "cannot expand '%s': out of memory", in_path);
   }
-  if (fflush(stdout) != 0 || ferror(stdout)) {
+  if (toolkit::check_stdout(program) != 0) {
     Deallocate_maze_space(result);
-    return stdout_failed(errno);
+    return 1;
   }
 
-  // A file is written by the grid module; standard output, which has no
-  // name to open, by the same rows written here.
-  const bool to_stdout = out.name() == nullptr;
-  const int written = to_stdout ? write_rows(out.stream(), result) : Write_maze_to_2Dfile(out.name(), result);
+  // A file is written by the grid module; standard output or a descriptor,
+  // which has no name to open, by the same rows written here.
+  FILE* stream = out.name() == nullptr ? out.stream() : nullptr;
+  const int written = out.name() != nullptr ? Write_maze_to_2Dfile(out.name(), result)
+                      : stream != nullptr   ? write_rows(stream, result)
+                                            : -1;
   const int write_error = errno;
   Deallocate_maze_space(result);
   if (written >= 0 && out.commit()) return 0;
-  const int error = written < 0 ? write_error : errno;
-  return to_stdout ? stdout_failed(error) : fail("cannot write", out_path, error);
+  if (written < 0) errno = write_error;
+  return toolkit::output_failed(program, out, out_path);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return etudes::toolkit::run_program(program, argc, argv, run); }

@@ -23,19 +23,22 @@
 #include <optional>
 #include <string_view>
 
-#include "cli.h"
+#include "helper_process.h"
 #include "octave_figure.h"
 #include "operands.h"
+#include "options.h"
 #include "output_file.h"
 #include "plot_functions.h"
+#include "program.h"
 
 namespace {
 
 namespace numeric = etudes::numeric;
-using numeric::find_named;
-using numeric::OutputFile;
-using numeric::parse_operand;
-using numeric::reject;
+namespace toolkit = etudes::toolkit;
+using toolkit::find_named;
+using toolkit::OutputFile;
+using toolkit::parse_operand;
+using toolkit::reject;
 
 struct NamedFunction {
   std::string_view name;
@@ -52,7 +55,7 @@ constexpr std::array<NamedFunction, 7> functions = {{
     {"unknown_function_6", unknown_function_6},
 }};
 
-const numeric::Program program{
+const toolkit::Program program{
     "plot_function",
     "[--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE\n   or: plot_function --list",
     "Samples one of the functions of plot_functions, chosen by NAME, at N evenly\n"
@@ -105,20 +108,13 @@ void write_data(std::FILE* out, const PlotRequest& r) {
 
 // One line on stderr for an output that failed, and the exit status for it.
 int cannot_write(const OutputFile& out, const char* path) {
-  using Failure = OutputFile::Failure;
-  const char* reason = std::strerror(errno);
-  if (out.failure() == Failure::producer) reason = "function_plot stopped before the end of the script";
-  if (out.failure() == Failure::temporary)
-    return numeric::fail(program, "cannot create a temporary file beside '%s': %s", path, reason);
-  if (out.is_standard_output()) return numeric::fail(program, "cannot write to standard output: %s", reason);
-  return numeric::fail(program, "cannot write '%s': %s", path, reason);
+  return toolkit::output_failed(program, out, path, "function_plot stopped before the end of the script");
 }
 
 // Writes the names, one per line.
 int list_functions() {
   for (const auto& f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return numeric::stdout_failed(program, errno);
-  return 0;
+  return toolkit::check_stdout(program);
 }
 
 // An image asked for: the user's path, its format and its output.
@@ -129,7 +125,7 @@ struct Image {
 };
 
 // Copies the file at from to out's stream; false with errno.
-bool copy_into(const char* from, const OutputFile& out) {
+bool copy_into(const char* from, OutputFile& out) {
   const int in = open(from, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   std::FILE* to = out.stream();
@@ -161,16 +157,16 @@ void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16
 int draw_images(const PlotRequest& request, std::string_view title, Image* images, int count) {
   char names[2 * PATH_MAX + 16];
   name_images(images, count, names);
-  numeric::ScratchFolder scratch;
-  const char* script = nullptr;
-  if (!scratch.create("plot_function") || (script = scratch.add("plot_script")) == nullptr)
-    return numeric::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
+  toolkit::ScratchFolder scratch;
+  if (!scratch.create("plot_function"))
+    return toolkit::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
                          std::strerror(errno));
   {
+    const std::string script = scratch.file("plot_script");
     PlotRequest copy = request;
     OutputFile out;
-    if (!out.open(script) || !out.write_by_name(write_plot, &copy, "plot(x,y)\n") || !out.commit())
-      return numeric::fail(program, "cannot draw %s: cannot write the script into '%s': %s", names,
+    if (!out.open(script.c_str()) || !out.write_by_name(write_plot, &copy, "plot(x,y)\n") || !out.commit())
+      return toolkit::fail(program, "cannot draw %s: cannot write the script into '%s': %s", names,
                            scratch.path(),
                            out.failure() == OutputFile::Failure::producer ? "function_plot stopped early"
                                                                           : std::strerror(errno));
@@ -184,32 +180,25 @@ int draw_images(const PlotRequest& request, std::string_view title, Image* image
     case Status::drawn:
       break;
     case Status::no_octave:
-      return numeric::fail(program,
+      return toolkit::fail(program,
                            "cannot draw %s: GNU Octave is not installed: install the Debian packages %s",
                            names, numeric::octave_packages);
     case Status::failed:
-      return numeric::fail(program, "cannot draw %s: GNU Octave failed (%s): it needs the Debian packages %s",
-                           names, drawn.detail, numeric::octave_packages);
+      return toolkit::fail(program, "cannot draw %s: GNU Octave failed: %s", names, drawn.detail);
     case Status::not_started:
-      return numeric::fail(program, "cannot draw %s: cannot run GNU Octave: %s", names,
+      return toolkit::fail(program, "cannot draw %s: cannot run GNU Octave: %s", names,
                            std::strerror(drawn.error));
   }
   for (int i = 0; i < count; ++i) {
-    char from[PATH_MAX];
-    const int length =
-        std::snprintf(from, sizeof from, "%s/%s", scratch.path(), numeric::image_name(images[i].format));
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof from) errno = ENAMETOOLONG;
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof from || !copy_into(from, images[i].out) ||
-        !images[i].out.commit())
+    const std::string from = scratch.file(numeric::image_name(images[i].format));
+    if (!copy_into(from.c_str(), images[i].out) || !images[i].out.commit())
       return cannot_write(images[i].out, images[i].path);
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  using numeric::usage_error;
+int run(int argc, char** argv) {
+  using toolkit::usage_error;
   bool list = false;
   bool data = false;
   Image images[2];
@@ -219,7 +208,7 @@ int main(int argc, char** argv) {
                                    {"png", required_argument, nullptr, 'p'},
                                    {"svg", required_argument, nullptr, 's'},
                                    {nullptr, 0, nullptr, 0}};
-  const int first = numeric::parse_options(program, argc, argv, options, "", [&](int code, const char* arg) {
+  const int first = toolkit::parse_options(program, argc, argv, options, [&](int code, const char* arg) {
     if (code == 'l') list = true;
     if (code == 'd') data = true;
     if (code == 'p' || code == 's') {
@@ -252,20 +241,26 @@ int main(int argc, char** argv) {
   const auto n = parse_operand<int>(arg[3]);
   if (!n || *n < 1) return reject(program, "N is not a whole number from 1 to 2147483647", arg[3]);
   const char* path = arg[4];
+  // Two outputs that are one file, however they are named, would leave
+  // only the last one written.
   for (int i = 0; i < n_images; ++i) {
-    if (std::strcmp(images[i].path, path) == 0) return reject(program, "IMAGE and FILE are the same", path);
-    if (i > 0 && std::strcmp(images[i].path, images[0].path) == 0)
+    if (toolkit::same_output(images[i].path, path))
+      return reject(program, "IMAGE and FILE are the same", path);
+    if (i > 0 && toolkit::same_output(images[i].path, images[0].path))
       return reject(program, "the PNG and the SVG image are the same", images[i].path);
   }
 
   // Every output is opened before the first is written: one that cannot be
   // written at all leaves the others untouched.
   PlotRequest request{func->func, *lower, *upper, *n};
-  numeric::prepare_output_signals();
   OutputFile out;
   if (!out.open(path)) return cannot_write(out, path);
-  for (int i = 0; i < n_images; ++i)
+  for (int i = 0; i < n_images; ++i) {
     if (!images[i].out.open(images[i].path)) return cannot_write(images[i].out, images[i].path);
+    if (images[i].format == numeric::ImageFormat::png &&
+        toolkit::refuse_terminal(program, images[i].out, "a PNG image") != 0)
+      return 1;
+  }
 
   if (data) {
     std::FILE* stream = out.stream();
@@ -282,3 +277,7 @@ int main(int argc, char** argv) {
   if (n_images == 0) return 0;
   return draw_images(request, func->name, images, n_images);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return etudes::toolkit::run_program(program, argc, argv, run); }

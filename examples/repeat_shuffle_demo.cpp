@@ -20,18 +20,20 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli.h"
 #include "line_blocks.h"
+#include "operands.h"
+#include "options.h"
+#include "program.h"
 #include "repeat_shuffle.h"
 
 namespace {
 
-namespace cli = etudes::deck;
+namespace toolkit = etudes::toolkit;
 
 #define TEXT_OF(x) #x
 #define NUMBER_TEXT(x) TEXT_OF(x)
 
-const cli::Program program = {
+const toolkit::Program program = {
     "repeat_shuffle_demo", "[--count] CARDS K",
     "Print every outcome of K successive riffle shuffles of the deck CARDS, one\n"
     "line per outcome: \"[\", the cards, \"]\". CARDS holds 0 to 8 cards, one byte\n"
@@ -95,7 +97,7 @@ ExactCount output_lines(int cards, int k) {
 
 constexpr std::uint64_t terminal_warning_bytes = std::uint64_t{1} << 30;
 
-[[noreturn]] void write_failed(int error) { std::exit(cli::stdout_failed(program, error)); }
+[[noreturn]] void write_failed(int error) { std::exit(toolkit::stdout_failed(program, error)); }
 
 etudes::deck::LineBlocks<write_failed> output;
 
@@ -107,19 +109,18 @@ bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
     return false;
   }
   const bool signed_negative = text.front() == '-' && text.size() > 1;
-  long value = 0;
-  for (char c : signed_negative ? text.substr(1) : text) {
-    if (c < '0' || c > '9') {
-      problem = "not a decimal number";
-      return false;
-    }
-    if (value <= REPEAT_SHUFFLE_MAX_K) value = value * 10 + (c - '0');  // stops growing once too large
+  std::uint64_t value = 0;
+  const auto read =
+      toolkit::parse_digits(signed_negative ? text.substr(1) : text, REPEAT_SHUFFLE_MAX_K, value);
+  if (read == toolkit::Digits::not_digits) {
+    problem = "not a decimal number";
+    return false;
   }
   if (signed_negative) {
     problem = "negative";
     return false;
   }
-  if (value > REPEAT_SHUFFLE_MAX_K) {
+  if (read == toolkit::Digits::beyond_limit) {
     problem = "out of range (0 to " NUMBER_TEXT(REPEAT_SHUFFLE_MAX_K) ")";
     return false;
   }
@@ -131,22 +132,24 @@ bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
 
 extern "C" void printDeck(CardDeck deck) { output.append(deck); }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   static const option options[] = {{"count", no_argument, nullptr, 'c'}, {nullptr, 0, nullptr, 0}};
   bool count_only = false;
   const int first =
-      cli::parse_options(program, argc, argv, options, "", [&](int, const char*) { count_only = true; });
+      toolkit::parse_options(program, argc, argv, options, [&](int, const char*) { count_only = true; });
   const int operands = argc - first;
-  if (operands == 0) cli::usage_error(program, "missing operands CARDS and K");
-  if (operands == 1) cli::usage_error(program, "missing operand K after '%s'", argv[first]);
-  if (operands > 2) cli::usage_error(program, "extra operand '%s'", argv[first + 2]);
+  if (operands == 0) toolkit::usage_error(program, "missing operands CARDS and K");
+  if (operands == 1) toolkit::usage_error(program, "missing operand K after '%s'", argv[first]);
+  if (operands > 2) toolkit::usage_error(program, "extra operand '%s'", argv[first + 2]);
   const std::string_view cards = argv[first];
   if (cards.size() > DECK_CAPACITY)
-    cli::usage_error(program, "invalid CARDS '%s': more than %d cards", argv[first], DECK_CAPACITY);
+    toolkit::usage_error(program, "invalid CARDS '%s': more than %d cards", argv[first], DECK_CAPACITY);
   int k = 0;
   const char* problem = nullptr;
   if (!parse_shuffles(argv[first + 1], k, problem))
-    cli::usage_error(program, "invalid K '%s': %s", argv[first + 1], problem);
+    toolkit::usage_error(program, "invalid K '%s': %s", argv[first + 1], problem);
 
   CardDeck deck{};
   std::memcpy(deck.cards, cards.data(), cards.size());
@@ -156,13 +159,11 @@ int main(int argc, char** argv) {
   ExactCount bytes = lines;
   bytes.multiply(static_cast<std::uint32_t>(deck.size) + 3);  // "[", the cards, "]\n"
   if (count_only) {
-    errno = 0;
     lines.print(stdout);
     std::fputs(" lines, ", stdout);
     bytes.print(stdout);
     std::fputs(" bytes\n", stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) write_failed(errno != 0 ? errno : EIO);
-    return 0;
+    return toolkit::check_stdout(program);
   }
   if (bytes.exceeds(terminal_warning_bytes) && isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: warning: writing more than 1 GiB to a terminal (", program.name);
@@ -173,7 +174,11 @@ int main(int argc, char** argv) {
   // The lines go straight to the descriptor: stdout's stream is not used.
   errno = 0;
   repeatShuffle(deck, k);
-  if (errno == ENOMEM) return cli::fail(program, "out of memory");
+  if (errno == ENOMEM) return toolkit::fail(program, "out of memory");
   output.flush();
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolkit::run_program(program, argc, argv, run); }

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli.h"
 #include "int_to_text.h"
+#include "options.h"
+#include "program.h"
 
 namespace {
 
@@ -28,40 +29,36 @@ std::errc parse(std::string_view text, T& value) {
   return ec;
 }
 
-const etudes::convert::Program program{
-    "to_base", "[--steps] NUMBER BASE",
-    "Writes NUMBER, a signed 64-bit decimal integer, in BASE (2 to 36) through\n"
-    "long_int_to_string: digits 0-9, then A-Z, with a leading minus sign when\n"
-    "negative.\n"
-    "\n"
-    "  --steps    also write the number of digit steps the conversion took\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"};
+namespace toolkit = etudes::toolkit;
 
-[[noreturn]] void output_failed(int error) { std::exit(etudes::convert::stdout_failed(program, error)); }
-
-// Ends the program once a write to standard output has failed.
-void check_output() {
-  if (std::ferror(stdout)) output_failed(errno != 0 ? errno : EIO);
-}
+const toolkit::Program program{"to_base", "[--steps] NUMBER BASE",
+                               "Writes NUMBER, a signed 64-bit decimal integer, in BASE (2 to 36) through\n"
+                               "long_int_to_string: digits 0-9, then A-Z, with a leading minus sign when\n"
+                               "negative.\n"
+                               "\n"
+                               "  --steps    also write the number of digit steps the conversion took\n"
+                               "  --help     show this help and exit\n"
+                               "  --version  show the version and exit\n"};
 
 }  // namespace
 
 extern "C" void Increment_counter(long*) { ++steps; }
 
-int main(int argc, char** argv) {
-  using etudes::convert::usage_error;
+namespace {
+
+int run(int argc, char** argv) {
+  using toolkit::usage_error;
   bool show_steps = false;
   static const option options[] = {{"steps", no_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0}};
-  const int first = etudes::convert::parse_options(program, argc, argv, options, "",
-                                                   [&](int, const char*) { show_steps = true; });
+  const int first =
+      toolkit::parse_options(program, argc, argv, options, [&](int, const char*) { show_steps = true; });
   if (argc - first < 2) usage_error(program, "missing operand");
   if (argc - first > 2) usage_error(program, "extra operand '%s'", argv[first + 2]);
   const char* number_text = argv[first];
   const char* base_text = argv[first + 1];
 
   // A bad operand value is one line naming it, with the status of misuse.
-  using etudes::convert::fail;
+  using toolkit::fail;
   long number = 0;
   const std::errc number_error = parse(number_text, number);
   if (number_error == std::errc::result_out_of_range)
@@ -72,12 +69,14 @@ int main(int argc, char** argv) {
     return 2 * fail(program, "base must be a whole number from 2 to 36: '%s'", base_text);
 
   char* text = long_int_to_string(number, base);
-  if (!text) return etudes::convert::fail(program, "%s", std::strerror(errno));
+  if (!text) return fail(program, "%s", std::strerror(errno));
   std::printf("%s\n", text);
   std::free(text);
-  check_output();
+  if (std::ferror(stdout)) return toolkit::check_stdout(program);
   if (show_steps) std::printf("%ld\n", steps);
-  if (std::fflush(stdout) != 0) output_failed(errno);
-  check_output();
-  return 0;
+  return toolkit::check_stdout(program);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolkit::run_program(program, argc, argv, run); }

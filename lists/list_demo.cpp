@@ -7,8 +7,14 @@
 #include <cstring>
 
 #include "list_queue.h"
+#include "program.h"
 
 namespace {
+
+namespace toolkit = etudes::toolkit;
+
+// No options: every word is a word to put on the lists.
+const toolkit::Program program{"list_demo", "", ""};
 
 // Called only from lnode_print, which holds the stdout lock. Words are
 // short: copying them byte by byte into the buffer beats fputs's length
@@ -25,28 +31,17 @@ int compare(const void* queued, const void* incoming) {
   return std::strcmp(static_cast<const char*>(queued), static_cast<const char*>(incoming));
 }
 
-[[noreturn]] void write_failed(int error) {
-  std::fprintf(stderr, "list_demo: cannot write to standard output: %s\n", std::strerror(error));
-  std::exit(1);
-}
-
 // The errno of a failed write to standard output, or 0 while none failed.
 int output_error() {
   if (!std::ferror(stdout)) return 0;
   return errno != 0 ? errno : EIO;
 }
 
-// Flushes stdout and gives `status`; ends the program with status 1 when
-// standard output could not be written.
-int finish(int status) {
-  if (std::fflush(stdout) != 0) write_failed(errno);
-  if (const int error = output_error()) write_failed(error);
-  return status;
-}
+// Flushes stdout and gives `status`, or 1 when standard output could not
+// be written.
+int finish(int status) { return toolkit::check_stdout(program) != 0 ? 1 : status; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2) return 1;
   // The output is a few lines of up to every word; a larger buffer halves
   // the number of writes on big inputs.
@@ -86,7 +81,11 @@ int main(int argc, char** argv) {
   if (error != 0) {
     lnode_destroy(stack, nullptr);
     lnode_destroy(queue, nullptr);
-    write_failed(error);
+    return toolkit::stdout_failed(program, error);
   }
   return finish(0);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return toolkit::run_program(program, argc, argv, run); }

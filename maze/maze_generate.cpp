@@ -18,18 +18,21 @@
 
 #include <string>
 
-#include "cli.h"
 #include "huge_pages.h"
+#include "operands.h"
+#include "options.h"
 #include "output_file.h"
+#include "program.h"
 #include "random.h"
 
 namespace {
 
+namespace toolkit = etudes::toolkit;
 using etudes::maze::advise_huge_pages;
-using etudes::maze::fail;
-using etudes::maze::OutputFile;
-using etudes::maze::Program;
 using etudes::maze::Random;
+using toolkit::fail;
+using toolkit::OutputFile;
+using toolkit::Program;
 
 constexpr Program program = {"maze_generate", "[--seed N] [--algorithm NAME] ROWS COLS [OUT]",
                              "Write a perfect maze of ROWS lines of COLS cells (odd whole numbers, at\n"
@@ -42,6 +45,8 @@ constexpr Program program = {"maze_generate", "[--seed N] [--algorithm NAME] ROW
                              "                          same seed gives the same maze (default: random)\n"
                              "      --algorithm NAME  backtracker (the default) or sidewinder;\n"
                              "                          'help' lists them\n"
+                             "      --verbose         tell the seed on standard error, so that a maze\n"
+                             "                          made with a random seed can be made again\n"
                              "      --help            display this help and exit\n"
                              "      --version         output version information and exit\n"};
 
@@ -191,6 +196,13 @@ bool carve_backtracker(uint8_t* room, const Shape& shape, size_t first, Random& 
   }
 }
 
+// The bytes the backtracker asks for: the framed rooms, the move stack
+// and two lines of text.
+size_t backtracker_bytes(const Shape& shape) {
+  return (shape.room_cols + 2) * (shape.room_rows + 2) + shape.room_rows * shape.room_cols / 4 + 1 +
+         2 * shape.stride;
+}
+
 // Backtracker: the rooms in memory, a quarter of the text's size, carved,
 // then written as text two lines at a time. Returns 0, or an errno value
 // (ENOMEM for memory, else the write's).
@@ -280,74 +292,73 @@ int write_sidewinder(FILE* out, const Shape& shape, size_t top, size_t bottom, R
   return ok ? 0 : error;
 }
 
-// Reads a whole number of decimal digits. False for anything else; a
-// number past 2^64 - 1 sets `overflow` and leaves `value` unset.
-bool parse_whole(const char* text, uint64_t& value, bool& overflow) {
-  overflow = false;
-  if (*text == '\0') return false;
-  uint64_t n = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, static_cast<uint64_t>(*p - '0'), &n))
-      overflow = true;
-  }
-  value = n;
-  return true;
-}
-
-// Checks that the output stream, if it is a regular file, can take `size`
-// more bytes: the file-size limit (ulimit -f), the largest file its file
+// Checks that OUT, if it is a regular file, can take `size` more bytes at
+// the place they will be written (after what an appended file already
+// holds): the file-size limit (ulimit -f), the largest file its file
 // system holds and the space left there. Otherwise prints why and returns
 // false.
-bool room_for(FILE* stream, const char* out_path, size_t size) {
-  const int fd = fileno(stream);
+bool room_for(const OutputFile& out, const char* out_path, uint64_t size) {
+  const int fd = out.descriptor();
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
   const std::string where =
-      strcmp(out_path, "-") == 0 ? std::string("to standard output") : "'" + std::string(out_path) + "'";
+      out.is_standard_output() ? std::string("to standard output") : "'" + std::string(out_path) + "'";
+  const uint64_t offset = out.write_offset();
+  const uint64_t end = offset + size;
   struct rlimit limit;
-  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
-    fail(program, "cannot write %s: %s (the maze's %zu bytes pass the file-size limit of %ju bytes)",
-         where.c_str(), strerror(EFBIG), size, static_cast<uintmax_t>(limit.rlim_cur));
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && end > limit.rlim_cur) {
+    if (offset == 0)
+      fail(program, "cannot write %s: %s (the maze's %ju bytes pass the file-size limit of %ju bytes)",
+           where.c_str(), strerror(EFBIG), static_cast<uintmax_t>(size),
+           static_cast<uintmax_t>(limit.rlim_cur));
+    else
+      fail(
+          program,
+          "cannot write %s: %s (the maze's %ju bytes after the %ju already there pass the file-size limit of "
+          "%ju bytes)",
+          where.c_str(), strerror(EFBIG), static_cast<uintmax_t>(size), static_cast<uintmax_t>(offset),
+          static_cast<uintmax_t>(limit.rlim_cur));
     return false;
   }
   const long bits = fpathconf(fd, _PC_FILESIZEBITS);
-  if (bits > 1 && bits < 64 && size > (uint64_t{1} << (bits - 1)) - 1) {
-    fail(program, "cannot write %s: %s (the maze's %zu bytes pass the largest file of its file system)",
-         where.c_str(), strerror(EFBIG), size);
+  if (bits > 1 && bits < 64 && end > (uint64_t{1} << (bits - 1)) - 1) {
+    fail(program, "cannot write %s: %s (the maze's %ju bytes pass the largest file of its file system)",
+         where.c_str(), strerror(EFBIG), static_cast<uintmax_t>(size));
     return false;
   }
+  // Space is taken only past the file's present end.
+  const uint64_t file_size = static_cast<uint64_t>(info.st_size);
+  const uint64_t more = end > file_size ? end - file_size : 0;
   struct statvfs fs;
   if (fstatvfs(fd, &fs) == 0 && fs.f_blocks > 0) {
     const uint64_t blocks = geteuid() == 0 ? fs.f_bfree : fs.f_bavail;
     const uint64_t free_bytes = blocks > UINT64_MAX / fs.f_frsize ? UINT64_MAX : blocks * fs.f_frsize;
-    if (size > free_bytes) {
-      fail(program, "cannot write %s: %s (the maze needs %zu bytes, %ju are free)", where.c_str(),
-           strerror(ENOSPC), size, static_cast<uintmax_t>(free_bytes));
+    if (more > free_bytes) {
+      fail(program, "cannot write %s: %s (the maze needs %ju bytes, %ju are free)", where.c_str(),
+           strerror(ENOSPC), static_cast<uintmax_t>(more), static_cast<uintmax_t>(free_bytes));
       return false;
     }
   }
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const char* seed_text = nullptr;
   const char* algorithm = algorithms[0].name;
+  bool verbose = false;
   const option options[] = {{"seed", required_argument, nullptr, 's'},
                             {"algorithm", required_argument, nullptr, 'a'},
+                            {"verbose", no_argument, nullptr, 'v'},
                             {nullptr, 0, nullptr, 0}};
-  const int first =
-      etudes::maze::parse_options(program, argc, argv, options, "", [&](int c, const char* arg) {
-        if (c == 's') seed_text = arg;
-        if (c == 'a') algorithm = arg;
-      });
+  const int first = toolkit::parse_options(program, argc, argv, options, [&](int c, const char* arg) {
+    if (c == 's') seed_text = arg;
+    if (c == 'a') algorithm = arg;
+    if (c == 'v') verbose = true;
+  });
 
   if (strcmp(algorithm, "help") == 0) {
     for (const Algorithm& a : algorithms) printf("%-12s %s\n", a.name, a.summary);
-    if (fflush(stdout) != 0 || ferror(stdout)) return etudes::maze::stdout_failed(program, errno);
-    return 0;
+    return toolkit::check_stdout(program);
   }
   bool sidewinder = false;
   if (strcmp(algorithm, "sidewinder") == 0) {
@@ -357,15 +368,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   uint64_t seed = 0;
-  bool overflow = false;
-  if (seed_text != nullptr && (!parse_whole(seed_text, seed, overflow) || overflow)) {
+  if (seed_text != nullptr && toolkit::parse_digits(seed_text, UINT64_MAX, seed) != toolkit::Digits::ok) {
     fail(program, "invalid seed '%s': a whole number from 0 to %ju is needed", seed_text,
          static_cast<uintmax_t>(UINT64_MAX));
     return 2;
   }
 
-  if (argc - first < 2) etudes::maze::usage_error(program, "missing operand");
-  if (argc - first > 3) etudes::maze::usage_error(program, "extra operand '%s'", argv[first + 3]);
+  if (argc - first < 2) toolkit::usage_error(program, "missing operand");
+  if (argc - first > 3) toolkit::usage_error(program, "extra operand '%s'", argv[first + 3]);
   const char* rows_text = argv[first];
   const char* cols_text = argv[first + 1];
   const char* out_path = argc - first == 3 ? argv[first + 2] : "-";
@@ -377,7 +387,9 @@ int main(int argc, char** argv) {
   const char* names[2] = {"ROWS", "COLS"};
   const char* texts[2] = {rows_text, cols_text};
   for (int k = 0; k < 2; ++k) {
-    const bool whole = parse_whole(texts[k], dims[k], overflow);
+    const toolkit::Digits read = toolkit::parse_digits(texts[k], UINT64_MAX, dims[k]);
+    const bool whole = read != toolkit::Digits::not_digits;
+    const bool overflow = read == toolkit::Digits::beyond_limit;
     const char last = whole ? texts[k][strlen(texts[k]) - 1] : '0';
     if (!whole || (last - '0') % 2 == 0 || (!overflow && dims[k] < 3)) {
       fail(program, "invalid %s '%s': an odd whole number of at least 3 is needed", names[k], texts[k]);
@@ -402,28 +414,32 @@ int main(int argc, char** argv) {
 
   if (seed_text == nullptr && getrandom(&seed, sizeof seed, 0) != sizeof seed)
     return fail(program, "cannot get a random seed: %s", strerror(errno));
+  if (verbose) toolkit::report(program, "seed %ju", static_cast<uintmax_t>(seed));
   Random random(seed);
   // The openings first, the same for both algorithms.
   const size_t top = pick(random, shape.room_cols);
   const size_t bottom = pick(random, shape.room_cols);
 
-  etudes::maze::prepare_output_signals();
   OutputFile out;
-  if (!out.open(out_path)) return fail(program, "%s '%s': %s", out.failure(), out_path, strerror(errno));
-  const bool to_stdout = out.name() == nullptr;
-  if (!room_for(out.stream(), out_path, shape.size)) return 1;
+  if (!out.open(out_path)) return toolkit::output_failed(program, out, out_path);
+  if (!room_for(out, out_path, shape.size)) return 1;
+  FILE* stream = out.stream();
+  if (stream == nullptr) return toolkit::output_failed(program, out, out_path);
   static char buffer[1 << 20];
-  setvbuf(out.stream(), buffer, _IOFBF, sizeof buffer);
+  setvbuf(stream, buffer, _IOFBF, sizeof buffer);
 
-  const int error = sidewinder ? write_sidewinder(out.stream(), shape, top, bottom, random)
-                               : write_backtracker(out.stream(), shape, top, bottom, random);
+  const int error = sidewinder ? write_sidewinder(stream, shape, top, bottom, random)
+                               : write_backtracker(stream, shape, top, bottom, random);
   if (error == ENOMEM) {
-    const size_t needed = sidewinder ? 2 * shape.stride : shape.size + shape.room_rows * shape.room_cols / 4;
+    const size_t needed = sidewinder ? 2 * shape.stride : backtracker_bytes(shape);
     return fail(program, "cannot make a %s x %s maze: out of memory (it needs %zu bytes)", rows_text,
                 cols_text, needed);
   }
   if (error == 0 && out.commit()) return 0;
-  const int write_error = error != 0 ? error : errno;
-  if (to_stdout) return etudes::maze::stdout_failed(program, write_error);
-  return fail(program, "cannot write '%s': %s", out_path, strerror(write_error));
+  if (error != 0) errno = error;
+  return toolkit::output_failed(program, out, out_path);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return etudes::toolkit::run_program(program, argc, argv, run); }

@@ -3,19 +3,20 @@
 // prints one line per answer and writes the maze's one-line file.
 #include <errno.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "cli.h"
 #include "input_file.h"
 #include "maze_scan.h"
+#include "options.h"
+#include "program.h"
 
 namespace {
 
-using etudes::maze::fail;
-using etudes::maze::Program;
+namespace toolkit = etudes::toolkit;
+using toolkit::fail;
+using toolkit::Program;
 
 constexpr Program program = {"maze_query", "MAZE_FILE ONE_LINE_FILE ROW COLUMN",
                              "Print the dimensions, the top opening, the number of path cells and the\n"
@@ -36,20 +37,17 @@ int to_int(const char* text) {
   return static_cast<int>(value);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const option none[] = {{nullptr, 0, nullptr, 0}};
-  const int first = etudes::maze::parse_options(program, argc, argv, none, "", [](int, const char*) {});
-  if (argc - first < 4) etudes::maze::usage_error(program, "missing operand");
+// The four operands stand in a fixed order, and those after the fourth are
+// ignored: the first operand ends the options.
+int run(int argc, char** argv) {
+  const int first = toolkit::parse_options(program, argc, argv, toolkit::Operands::after_options);
+  if (argc - first < 4) toolkit::usage_error(program, "missing operand");
   char** operand = argv + first;
   const int row = to_int(operand[2]);
   const int col = to_int(operand[3]);
-  // A file-size limit then makes writing the one-line file fail (line 5
-  // shows -1) instead of killing the program.
-  signal(SIGXFSZ, SIG_IGN);
-
-  FILE* fptr = etudes::maze::open_maze_file(program.name, operand[0]);
+  // (A file-size limit makes writing the one-line file fail, and line 5
+  // show -1, instead of killing the program: SIGXFSZ is ignored.)
+  FILE* fptr = toolkit::open_regular_file(program, operand[0]);
   if (fptr == nullptr) return 1;
 
   // A larger stream buffer: each query reads the whole file, and fewer,
@@ -80,6 +78,9 @@ int main(int argc, char** argv) {
 
   fclose(fptr);
   if (read_error != 0) return fail(program, "cannot read '%s': %s", operand[0], strerror(read_error));
-  if (fflush(stdout) != 0 || ferror(stdout)) return etudes::maze::stdout_failed(program, errno);
-  return 0;
+  return toolkit::check_stdout(program);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return etudes::toolkit::run_program(program, argc, argv, run); }

@@ -11,17 +11,20 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cli.h"
 #include "maze_text.h"
+#include "operands.h"
+#include "options.h"
 #include "output_file.h"
+#include "program.h"
 
 namespace {
 
-using etudes::maze::fail;
+namespace toolkit = etudes::toolkit;
 using etudes::maze::MazeText;
-using etudes::maze::OutputFile;
-using etudes::maze::Program;
-using etudes::maze::quoted;
+using toolkit::fail;
+using toolkit::OutputFile;
+using toolkit::Program;
+using toolkit::quoted;
 
 constexpr Program program = {"maze_render", "[--scale N] [IN [OUT]]",
                              "Draw the maze text file IN as a PNG image in OUT: one square of N x N\n"
@@ -154,44 +157,39 @@ bool write_png(Sink& sink, const MazeText& maze, size_t scale, png_uint_32 width
   return true;
 }
 
-// Reads a whole number of at least 1; false for anything else.
+// Reads a whole number of at least 1; false for anything else. A number
+// too large to hold stands for SIZE_MAX, beyond any image: it is refused
+// for its size.
 bool parse_scale(const char* text, size_t& value) {
-  if (*text == '\0') return false;
-  size_t n = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, static_cast<size_t>(*p - '0'), &n))
-      n = SIZE_MAX;  // beyond any image; refused by size below
-  }
-  value = n;
+  uint64_t n = 0;
+  const toolkit::Digits read = toolkit::parse_digits(text, SIZE_MAX, n);
+  if (read == toolkit::Digits::not_digits) return false;
+  value = static_cast<size_t>(n);
   return n >= 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const char* scale_text = nullptr;
   const option options[] = {{"scale", required_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0}};
-  const int first = etudes::maze::parse_options(program, argc, argv, options, "",
-                                                [&](int, const char* arg) { scale_text = arg; });
+  const int first =
+      toolkit::parse_options(program, argc, argv, options, [&](int, const char* arg) { scale_text = arg; });
   size_t scale = 0;  // 0: the default
   if (scale_text != nullptr && !parse_scale(scale_text, scale)) {
     fail(program, "invalid scale '%s': a whole number of at least 1 is needed", scale_text);
     return 2;
   }
-  if (argc - first > 2) etudes::maze::usage_error(program, "extra operand '%s'", argv[first + 2]);
+  if (argc - first > 2) toolkit::usage_error(program, "extra operand '%s'", argv[first + 2]);
   const char* in_path = first < argc ? argv[first] : "-";
   const char* out_path = first + 1 < argc ? argv[first + 1] : "-";
-  etudes::maze::prepare_output_signals();
 
   // OUT is made ready first, so that a run that cannot write it stops
   // before any work; it is replaced only once complete.
   OutputFile out;
-  if (!out.open(out_path)) return fail(program, "%s '%s': %s", out.failure(), out_path, strerror(errno));
-  const bool to_stdout = out.name() == nullptr;
+  if (!out.open(out_path)) return toolkit::output_failed(program, out, out_path);
+  if (toolkit::refuse_terminal(program, out, "a PNG image") != 0) return 1;
 
   MazeText maze;
-  if (!maze.load(program.name, in_path)) return 1;
+  if (!maze.load(program, in_path)) return 1;
   const size_t longer = maze.rows() > maze.cols() ? maze.rows() : maze.cols();
   if (scale == 0) scale = longer < default_longer_side ? default_longer_side / longer : 1;
   // PNG counts pixels in 31 bits.
@@ -204,12 +202,16 @@ int main(int argc, char** argv) {
   const auto height = static_cast<png_uint_32>(maze.rows() * scale);
 
   Sink sink{out.stream()};
+  if (sink.stream == nullptr) return toolkit::output_failed(program, out, out_path);
   if (write_png(sink, maze, scale, width, height) && out.commit()) return 0;
   if (sink.write_error == ENOMEM)
     return fail(program, "cannot render %s: out of memory", quoted(in_path).c_str());
   if (sink.write_error == 0 && sink.message[0] != '\0')
     return fail(program, "cannot render %s: %s", quoted(in_path).c_str(), sink.message);
-  const int error = sink.write_error != 0 ? sink.write_error : errno;
-  if (to_stdout) return etudes::maze::stdout_failed(program, error);
-  return fail(program, "cannot write '%s': %s", out_path, strerror(error));
+  if (sink.write_error != 0) errno = sink.write_error;
+  return toolkit::output_failed(program, out, out_path);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return etudes::toolkit::run_program(program, argc, argv, run); }

@@ -8,7 +8,8 @@
 
 #include <stddef.h>
 
-#include <string>
+#include "input_file.h"
+#include "program.h"
 
 namespace etudes::maze {
 
@@ -35,31 +36,22 @@ TextShape measure_maze_text(const char* bytes, size_t size);
 
 class MazeText {
  public:
-  MazeText() = default;
-  ~MazeText();
-  MazeText(const MazeText&) = delete;
-  MazeText& operator=(const MazeText&) = delete;
-
   // Reads the maze text file `path` ("-": standard input) whole and checks
   // its form. On failure prints one line, "PROGRAM: cannot open 'PATH':
   // reason", "PROGRAM: cannot read ...", or "PROGRAM: cannot load 'PATH':
   // line 3 has 4 cells, line 1 has 5" (and the like), and returns false.
-  bool load(const char* program, const char* path);
+  bool load(const toolkit::Program& p, const char* path);
 
   // rows() lines of cols() cells, each followed by its newline.
-  char* bytes() const { return bytes_; }
-  size_t size() const { return size_; }
+  char* bytes() const { return input_.data(); }
+  size_t size() const { return input_.size(); }
   size_t rows() const { return shape_.rows; }
   size_t cols() const { return shape_.cols; }
 
  private:
-  char* bytes_ = nullptr;
-  size_t size_ = 0;
+  toolkit::InputBytes input_;
   TextShape shape_;
 };
-
-// How messages name a file: "'PATH'", or "standard input" for "-".
-std::string quoted(const char* path);
 
 }  // namespace etudes::maze
 

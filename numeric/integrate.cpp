@@ -34,20 +34,22 @@
 #include <string_view>
 #include <vector>
 
-#include "cli.h"
 #include "integrand.h"
 #include "numeric_detail.h"
 #include "operands.h"
+#include "options.h"
+#include "program.h"
 #include "sample_functions.h"
 
 namespace {
 
 namespace numeric = etudes::numeric;
-using numeric::find_named;
-using numeric::parse_operand;
-using numeric::reject;
+namespace toolkit = etudes::toolkit;
+using toolkit::find_named;
+using toolkit::parse_operand;
+using toolkit::reject;
 
-const numeric::Program program{
+const toolkit::Program program{
     "integrate", "[--tolerance T] NAME LOWER UPPER\n   or: integrate --list",
     "Writes the definite integral from LOWER to UPPER of the function NAME of\n"
     "sample_functions (heaviside_step_function, unknown_function_1 to 8) or\n"
@@ -202,18 +204,17 @@ void format_estimate(double x, char (&out)[32]) {
 
 int list_functions() {
   for (const auto& f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return numeric::stdout_failed(program, errno);
-  return 0;
+  return toolkit::check_stdout(program);
 }
 
 int run(int argc, char** argv) {
-  using numeric::usage_error;
+  using toolkit::usage_error;
   bool list = false;
   const char* tolerance_text = nullptr;
   static const option options[] = {{"list", no_argument, nullptr, 'l'},
                                    {"tolerance", required_argument, nullptr, 't'},
                                    {nullptr, 0, nullptr, 0}};
-  const int first = numeric::parse_options(program, argc, argv, options, "", [&](int code, const char* arg) {
+  const int first = toolkit::parse_options(program, argc, argv, options, [&](int code, const char* arg) {
     if (code == 'l') list = true;
     if (code == 't') tolerance_text = arg;
   });
@@ -256,7 +257,7 @@ int run(int argc, char** argv) {
     if (*lower > *upper) result.value = -result.value;
   }
   if (!std::isfinite(result.value) || !std::isfinite(result.error))
-    return numeric::fail(
+    return toolkit::fail(
         program,
         "the integral of %s from %s to %s is not a finite number (the function is NaN or infinite "
         "there, or the sum overflows)",
@@ -265,11 +266,11 @@ int run(int argc, char** argv) {
   char estimate[32];
   format_estimate(result.error, estimate);
   std::printf("%.17g\t%s\n", result.value + 0.0, estimate);  // + 0.0: no "-0"
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return numeric::stdout_failed(program, errno);
+  if (toolkit::check_stdout(program) != 0) return 1;
   if (result.error > tolerance * result.l1) {
     char l1[32];
     std::snprintf(l1, sizeof l1, "%.3g", result.l1);
-    numeric::fail(program, "tolerance %s not reached: the error estimate is %s for an integral of |f| of %s",
+    toolkit::fail(program, "tolerance %s not reached: the error estimate is %s for an integral of |f| of %s",
                   tolerance_text != nullptr ? tolerance_text : "1e-10", estimate, l1);
     return 3;
   }
@@ -278,15 +279,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Boost reports trouble by exceptions; none may escape.
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return numeric::fail(program, "out of memory");
-  } catch (const std::exception& e) {
-    return numeric::fail(program, "%s", e.what());
-  } catch (...) {
-    return numeric::fail(program, "unexpected failure");
-  }
-}
+int main(int argc, char** argv) { return toolkit::run_program(program, argc, argv, run); }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace etudes::numeric {
 
@@ -18,9 +19,6 @@ namespace {
 // in .m: a script file on Octave's path would shadow a function of its name.
 constexpr const char* wrapper_name = "draw";
 constexpr const char* log_name = "octave.log";
-// What Octave writes where it stands when a signal kills it, unless told
-// not to (the wrapper tells it, once it runs).
-constexpr const char* workspace_name = "octave-workspace";
 
 // Before the script: no workspace dump left behind, no warnings in the log
 // (the gnuplot toolkit warns that it is discouraged), and a figure that is
@@ -123,31 +121,31 @@ void first_error_line(const char* log_path, char (&detail)[256]) {
 
 const char* image_name(ImageFormat format) { return format == ImageFormat::png ? "image.png" : "image.svg"; }
 
-FigureResult draw_figure(ScratchFolder& scratch, const FigureRequest& request) {
+FigureResult draw_figure(const toolkit::ScratchFolder& scratch, const FigureRequest& request) {
   FigureResult result;
-  const char* wrapper = scratch.add(wrapper_name);
-  const char* log = wrapper != nullptr ? scratch.add(log_name) : nullptr;
-  const char* png = log != nullptr ? scratch.add(image_name(ImageFormat::png)) : nullptr;
-  const char* svg = png != nullptr ? scratch.add(image_name(ImageFormat::svg)) : nullptr;
-  if (svg == nullptr || scratch.add(workspace_name) == nullptr || !write_wrapper(wrapper, request)) {
+  const std::string wrapper = scratch.file(wrapper_name);
+  const std::string log = scratch.file(log_name);
+  const std::string png = scratch.file(image_name(ImageFormat::png));
+  const std::string svg = scratch.file(image_name(ImageFormat::svg));
+  if (!write_wrapper(wrapper.c_str(), request)) {
     result.error = errno;
     return result;
   }
   const char* const argv[] = {"octave",     "--no-gui", "--no-window-system", "--norc", "--quiet",
                               wrapper_name, nullptr};
-  const int status = run_helper(argv, scratch.path(), log_name);
+  const int status = toolkit::run_helper(argv, scratch, log_name);
   if (status < 0) {
     result.error = errno;
     if (errno == ENOENT) result.status = FigureResult::Status::no_octave;
     return result;
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!request.png || has_bytes(png)) &&
-      (!request.svg || has_bytes(svg))) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!request.png || has_bytes(png.c_str())) &&
+      (!request.svg || has_bytes(svg.c_str()))) {
     result.status = FigureResult::Status::drawn;
     return result;
   }
   result.status = FigureResult::Status::failed;
-  first_error_line(log, result.detail);
+  first_error_line(log.c_str(), result.detail);
   if (result.detail[0] != '\0') return result;
   if (WIFSIGNALED(status))
     std::snprintf(result.detail, sizeof result.detail, "octave was killed by signal %d", WTERMSIG(status));

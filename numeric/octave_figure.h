@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "output_file.h"
+#include "helper_process.h"
 
 namespace etudes::numeric {
 
@@ -40,10 +40,9 @@ struct FigureResult {
 const char* image_name(ImageFormat format);
 
 // Writes the wrapper script into `scratch`, which already holds
-// request.script, and runs Octave on it there; every file either of them
-// makes there is named to the folder first, so that the cleanup signals
-// remove it.
-FigureResult draw_figure(ScratchFolder& scratch, const FigureRequest& request);
+// request.script, and runs Octave on it there. Whatever Octave and its
+// gnuplot make goes with the folder.
+FigureResult draw_figure(const toolkit::ScratchFolder& scratch, const FigureRequest& request);
 
 }  // namespace etudes::numeric
 

@@ -57,6 +57,7 @@ TEST(ToBase, WritesTheTextAndOptionallyTheStepCount) {
       {"leading zeros", {"007", "2"}, "111\n", 0},
       {"options end at --", {"--", "-255", "16"}, "-FF\n", 0},
       {"steps before a negative number", {"--steps", "-10", "2"}, "-1010\n4\n", 0},
+      {"steps after the operands", {"5", "10", "--steps"}, "5\n1\n", 0},
   };
   for (const Case& t : cases) check(t);
 }
@@ -70,7 +71,6 @@ TEST(ToBase, BadInputIsOneLineOnStderrWithStatus2) {
       {"unknown option", {"--stepz", "5", "10"}, "", 2, true},
       {"unknown short option", {"-x", "5", "10"}, "", 2, true},
       {"an argument to --steps", {"--steps=1", "5", "10"}, "", 2, true},
-      {"option after the operands", {"5", "10", "--steps"}, "", 2, true},
       {"empty number", {"", "10"}, "", 2},
       {"junk", {"abc", "10"}, "", 2},
       {"trailing junk", {"12x", "10"}, "", 2, false, "to_base: not a decimal number: '12x'\n"},

@@ -9,11 +9,8 @@
 #include "capture_stdout.h"
 #include "deck_records.h"
 #include "deck_reference.h"
-#include "program_output.h"
 
 static_assert(DECK_CAPACITY == 13);
-
-const char* const etudes::deck::program_name = "deck_interleave_test";
 
 namespace {
 

@@ -12,9 +12,9 @@ namespace {
 
 using etudes::test::failing_sinks;
 using etudes::test::FailingSink;
-using etudes::test::run_into;
 using etudes::test::matches_golden;
 using etudes::test::run;
+using etudes::test::run_into;
 
 const std::string golden = TEST_SOURCE_DIR "/golden";
 

@@ -249,7 +249,7 @@ TEST(RepeatShuffleDemo, BadInput) {
       {{}, "missing operands CARDS and K"},
       {{"A2"}, "missing operand K after 'A2'"},
       {{"A2", "1", "x"}, "extra operand 'x'"},
-      {{"A2", "1", "--help"}, "extra operand '--help'"},  // options come before the operands
+      {{"A2", "1", "3"}, "extra operand '3'"},
       {{"--bogus", "A2", "1"}, "unrecognized option '--bogus'"},
       {{"-A", "1"}, "invalid option -- 'A'"},
       {{"A23456789", "1"}, "invalid CARDS 'A23456789': more than 8 cards"},
@@ -261,7 +261,7 @@ TEST(RepeatShuffleDemo, BadInput) {
       {{"A2", "+1"}, "invalid K '+1': not a decimal number"},
       {{"A2", "1.5"}, "invalid K '1.5': not a decimal number"},
       {{"A2", "-"}, "invalid K '-': not a decimal number"},
-      {{"A2", "--1"}, "invalid K '--1': not a decimal number"},
+      {{"A2", "--1"}, "unrecognized option '--1'"},
       {{"A2", "-1"}, "invalid K '-1': negative"},
       {{"A2", "-99999999999999999999999"}, "invalid K '-99999999999999999999999': negative"},
       {{"A2", "1001"}, "invalid K '1001': out of range (0 to 1000)"},

@@ -375,7 +375,7 @@ TEST(ShuffleStats, BadInput) {
       {{"52"}, "missing operand\n" + usage},
       {{"52", "12", "3"}, "extra operand '3'\n" + usage},
       {{"--cvs", "52", "12"}, "unrecognized option '--cvs'\n" + usage},
-      {{"52", "--csv", "12"}, "extra operand '12'\n" + usage},  // options come first
+      {{"52", "12", "--cvs"}, "unrecognized option '--cvs'\n" + usage},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -10,9 +10,7 @@
 #include <string>
 
 #include "capture_stdout.h"
-#include "program_output.h"
-
-const char* const etudes::deck::program_name = "utility_test";
+#include "program.h"
 
 namespace {
 
@@ -52,13 +50,16 @@ TEST(Print2Deck, LabelsBothDecksAndEndsWithAnEmptyLine) {
 // Unbuffered, so that every line is a write of its own: the first one that
 // fails ends the program, and the second deck is never tried.
 TEST(PrintDeckDeathTest, EndsTheProgramAtTheFirstFailedWrite) {
+  static const etudes::toolkit::Program program{"utility_test", "", ""};
   EXPECT_EXIT(
       {
         if (!std::freopen("/dev/full", "w", stdout)) std::abort();
         std::setvbuf(stdout, nullptr, _IONBF, 0);
-        printDeck(make_deck("A2", 2));
-        std::fputs("printed past a failed write\n", stderr);
-        std::exit(0);
+        std::exit(etudes::toolkit::run_program(program, 0, nullptr, [](int, char**) {
+          printDeck(make_deck("A2", 2));
+          std::fputs("printed past a failed write\n", stderr);
+          return 0;
+        }));
       },
       testing::ExitedWithCode(1),
       "^utility_test: cannot write to standard output: No space left on device\n$");

@@ -127,7 +127,8 @@ TEST(MazeExpand, ReplacedOutKeepsItsModeAndOwner) {
   ASSERT_EQ(run(program, {"rows", dir.file("in"), dir.file("root_out")}, options).status, 0);
   ASSERT_EQ(stat(dir.file("root_out").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
-  EXPECT_EQ(info.st_mode & 07777, 0606u);
+  // The set-ID bits go; the new group may do what the old file let anyone do.
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
 }
 
 TEST(MazeExpand, SymbolicLinkOutIsFollowedEvenWhenDangling) {
@@ -203,9 +204,9 @@ TEST(MazeExpand, BadInput) {
       {"two arguments", {"rows", in}, misuse("missing operand"), 2, ""},
       {"extra argument", {"rows", in, out, "more"}, misuse("extra operand 'more'"), 2, ""},
       {"unknown mode", {"diagonal", in, out}, misuse("invalid mode 'diagonal': rows or columns"), 2, ""},
-      {"an option after the operands is an operand",
-       {"rows", in, out, "--help"},
-       misuse("extra operand '--help'"),
+      {"an unknown option after the operands",
+       {"rows", in, out, "--bogus"},
+       misuse("unrecognized option '--bogus'"),
        2,
        ""},
       {"missing IN",

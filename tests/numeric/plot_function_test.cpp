@@ -512,22 +512,22 @@ TEST(PlotFunctionProgram, DrawsThroughOctaveWithFixedNamesOnly) {
   EXPECT_EQ(read_file(seen + "/draw").find("image.png"), std::string::npos);
 }
 
-// When Octave is missing or draws nothing: one line naming the Debian
-// packages, exit 1; FILE is written all the same, an old IMAGE is kept, and
+// When Octave is missing or draws nothing: one line, exit 1, naming the
+// Debian packages only when Octave is missing and giving Octave's own
+// error otherwise; FILE is written all the same, an old IMAGE is kept, and
 // neither a temporary file nor the scratch folder is left.
 TEST(PlotFunctionProgram, KeepsFileAndOldImageWhenOctaveCannotDraw) {
   struct {
     const char* what;
     const char* octave;  // the stand-in's script; null: none in PATH
-    const char* reason;
+    std::string reason;
   } const cases[] = {
-      {"not installed", nullptr, "GNU Octave is not installed: install the Debian packages "},
+      {"not installed", nullptr, "GNU Octave is not installed: install the Debian packages " + packages},
       {"fails", "echo 'warning: a warning first' >&2\necho 'error: print: no gnuplot' >&2\nexit 1\n",
-       "GNU Octave failed (error: print: no gnuplot): it needs the Debian packages "},
+       "GNU Octave failed: error: print: no gnuplot"},
       {"killed half-way", "printf 'PNG' >image.png\nkill -9 $$\n",
-       "GNU Octave failed (octave was killed by signal 9): it needs the Debian packages "},
-      {"prints nothing", "exit 0\n",
-       "GNU Octave failed (octave printed no image): it needs the Debian packages "},
+       "GNU Octave failed: octave was killed by signal 9"},
+      {"prints nothing", "exit 0\n", "GNU Octave failed: octave printed no image"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -547,8 +547,7 @@ TEST(PlotFunctionProgram, KeepsFileAndOldImageWhenOctaveCannotDraw) {
           dir.path());
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(with_dir(r.err, dir.path()),
-              "plot_function: cannot draw 'DIR/a.png': " + std::string(c.reason) + packages + "\n");
+    EXPECT_EQ(with_dir(r.err, dir.path()), "plot_function: cannot draw 'DIR/a.png': " + c.reason + "\n");
     EXPECT_EQ(read_file(dir.file("s.m")), read_file(golden + "/heaviside_0_1_4.m"));
     EXPECT_EQ(read_file(dir.file("a.png")), "old image");
     EXPECT_EQ(names_in(dir.path()), "a.png\nbin\ns.m\ntmp\n");

@@ -1,4 +1,4 @@
-// The numeric programs' output helper driven directly: a producer that
+// The output helper driven directly: a producer that
 // opens its file by name must deliver its whole output before the old file
 // is replaced.
 #include "output_file.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
-using etudes::numeric::OutputFile;
 using etudes::test::read_file;
 using etudes::test::TempDir;
 using etudes::test::write_file;
+using etudes::toolkit::OutputFile;
 
 void write_text(const char* name, const char* text) {
   if (std::FILE* f = std::fopen(name, "w")) {

@@ -1,0 +1,51 @@
+// Reading operands: numbers with their limits, and names from a table.
+// Each program words its own message for a bad operand; what counts as a
+// number is decided here, once.
+#ifndef ETUDES_TOOLKIT_OPERANDS_H
+#define ETUDES_TOOLKIT_OPERANDS_H
+
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace etudes::toolkit {
+
+// The whole text as a T (double or a whole-number type); nullopt for an
+// empty text, junk (digits followed by anything else included), or a value
+// T cannot hold. A leading '+' is allowed, as in strtod, but not '+-'; the
+// decimal point is always '.', whatever the locale.
+template <typename T>
+std::optional<T> parse_operand(std::string_view s) {
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+  T value{};
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return value;
+}
+
+// What a text of decimal digits is.
+enum class Digits {
+  ok,           // digits only, a value from 0 to the limit
+  not_digits,   // empty, or a byte other than '0' to '9' (a sign, a blank)
+  beyond_limit  // digits only, but a value past the limit
+};
+
+// Reads a text of decimal digits only (no sign, no blank) into `value`; a
+// value past `limit` is beyond_limit and leaves `value` at the limit. No
+// value is too long to read: the digits past the limit are still checked.
+Digits parse_digits(std::string_view text, std::uint64_t limit, std::uint64_t& value);
+
+// The entry of `table` (entries with a `name`) called `name`, or null.
+template <class Table>
+auto find_named(const Table& table, std::string_view name) -> decltype(&*std::begin(table)) {
+  for (const auto& entry : table)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+}  // namespace etudes::toolkit
+
+#endif
