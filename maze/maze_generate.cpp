@@ -414,7 +414,6 @@ int run(int argc, char** argv) {
 
   if (seed_text == nullptr && getrandom(&seed, sizeof seed, 0) != sizeof seed)
     return fail(program, "cannot get a random seed: %s", strerror(errno));
-  if (verbose) toolkit::report(program, "seed %ju", static_cast<uintmax_t>(seed));
   Random random(seed);
   // The openings first, the same for both algorithms.
   const size_t top = pick(random, shape.room_cols);
@@ -425,6 +424,8 @@ int run(int argc, char** argv) {
   if (!room_for(out, out_path, shape.size)) return 1;
   FILE* stream = out.stream();
   if (stream == nullptr) return toolkit::output_failed(program, out, out_path);
+  // Told once everything is checked: the seed of a maze that is made.
+  if (verbose) toolkit::report(program, "seed %ju", static_cast<uintmax_t>(seed));
   static char buffer[1 << 20];
   setvbuf(stream, buffer, _IOFBF, sizeof buffer);
 

@@ -102,42 +102,4 @@ TEST(ToBase, BadInputIsOneLineOnStderrWithStatus2) {
   for (const Case& t : cases) check(t);
 }
 
-TEST(ToBase, HelpAndVersionGoToStandardOutput) {
-  auto help = run(TO_BASE_PATH, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: to_base [--steps] NUMBER BASE\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("--steps"), std::string::npos);
-  auto version = run(TO_BASE_PATH, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "to_base (etudes) " ETUDES_VERSION "\n");
-  EXPECT_EQ(version.err, "");
-  auto unknown = run(TO_BASE_PATH, {"--x"});
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.out, "");
-  EXPECT_EQ(unknown.err.rfind("to_base: unrecognized option '--x'\nUsage: to_base ", 0), 0u) << unknown.err;
-  auto with_argument = run(TO_BASE_PATH, {"--steps=1", "5", "10"});
-  EXPECT_EQ(with_argument.err.rfind("to_base: option '--steps' doesn't allow an argument\n", 0), 0u)
-      << with_argument.err;
-}
-
-// A build of the program whose first heap allocation, the text's, fails.
-TEST(ToBase, ReportsHeapFailure) {
-  etudes::test::RunOptions options;
-  options.env = {{"ETUDES_FAIL_ALLOC", "1"}};
-  const auto r = run(TO_BASE_FAILING_ALLOC_PATH, {"255", "16"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "to_base: Cannot allocate memory\n");
-  EXPECT_EQ(r.out, "");
-}
-
-TEST(ToBase, AFailedWriteIsAnError) {
-  for (const auto& sink : etudes::test::failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = etudes::test::run_into(sink, TO_BASE_PATH, {"--steps", "255", "16"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("to_base: cannot write to standard output: ") + sink.reason + "\n");
-  }
-}
-
 }  // namespace

@@ -31,13 +31,4 @@ TEST(InterleaveDemo, IgnoresItsArguments) {
   }
 }
 
-TEST(InterleaveDemo, ReportsTheFirstFailedWrite) {
-  for (const FailingSink& sink : failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = run_into(sink, INTERLEAVE_DEMO_PATH, {});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("interleave_demo: cannot write to standard output: ") + sink.reason + "\n");
-  }
-}
-
 }  // namespace

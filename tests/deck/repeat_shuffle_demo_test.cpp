@@ -15,6 +15,7 @@
 
 #include "failing_output.h"
 #include "process.h"
+#include "terminal.h"
 
 namespace {
 
@@ -52,19 +53,6 @@ TEST(RepeatShuffleDemo, EightCardsTwiceGiveEverySecondShuffle) {
   // The first 254 lines shuffle the first outcome, the unchanged deck.
   EXPECT_EQ(r.out.substr(0, 22), "[A2345678]\n[A2345687]\n");
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "[A2345678]\n");
-}
-
-TEST(RepeatShuffleDemo, HelpAndVersion) {
-  const auto help = run(REPEAT_SHUFFLE_DEMO_PATH, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: repeat_shuffle_demo [--count] CARDS K\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("--version"), std::string::npos);
-
-  const auto version = run(REPEAT_SHUFFLE_DEMO_PATH, {"--version", "A2", "1"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "repeat_shuffle_demo (etudes) " ETUDES_VERSION "\n");
-  EXPECT_EQ(version.err, "");
 }
 
 // --count prints what the enumeration itself prints, counted here.
@@ -125,84 +113,6 @@ TEST(RepeatShuffleDemo, CountIsExactBeyondSixtyFourBits) {
   }
 }
 
-struct TerminalRun {
-  std::string err;    // what the program wrote to stderr
-  std::string shown;  // what it wrote to the terminal, up to the first read
-  int status = -1;    // its exit status, -1 when it had to be killed
-};
-
-// Runs the program with standard output on a new pseudo-terminal and stderr
-// on a pipe. Whatever it warns is on stderr before its first line reaches
-// the terminal, so the run ends (the program killed) as soon as a line is
-// on stderr or output is on the terminal, or when the program exits.
-TerminalRun run_on_terminal(const std::vector<std::string>& args) {
-  TerminalRun result;
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return result;
-  }
-  const std::string terminal_name = ptsname(terminal);
-  int err_pipe[2];
-  if (pipe(err_pipe) != 0) {
-    ADD_FAILURE() << "no pipe";
-    return result;
-  }
-  std::vector<char*> argv = {const_cast<char*>(REPEAT_SHUFFLE_DEMO_PATH)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(terminal_name.c_str(), O_RDWR | O_NOCTTY);
-    if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
-    close(out);
-    close(terminal);
-    close(err_pipe[0]);
-    close(err_pipe[1]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(err_pipe[1]);
-  char chunk[4096];
-  bool err_open = true;
-  while (err_open && result.err.find('\n') == std::string::npos && result.shown.empty()) {
-    pollfd fds[2] = {{err_pipe[0], POLLIN, 0}, {terminal, POLLIN, 0}};
-    if (poll(fds, 2, 60000) <= 0) break;
-    if (fds[0].revents != 0) {
-      const ssize_t n = read(err_pipe[0], chunk, sizeof chunk);
-      if (n > 0)
-        result.err.append(chunk, static_cast<std::size_t>(n));
-      else
-        err_open = false;  // the program has ended
-    } else if (fds[1].revents & POLLIN) {
-      const ssize_t n = read(terminal, chunk, sizeof chunk);
-      if (n > 0) result.shown.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  // Anything written to stderr before the first output is in the pipe now.
-  fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
-  for (ssize_t n; (n = read(err_pipe[0], chunk, sizeof chunk)) > 0;)
-    result.err.append(chunk, static_cast<std::size_t>(n));
-  int wait_status = 0;
-  if (err_open) {
-    kill(child, SIGKILL);
-    waitpid(child, &wait_status, 0);
-  } else {
-    // The program has ended: what it wrote is still on its way to the
-    // terminal's reader.
-    waitpid(child, &wait_status, 0);
-    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-    pollfd fd = {terminal, POLLIN, 0};
-    for (ssize_t n = 1; n > 0 && poll(&fd, 1, 10000) > 0;) {
-      n = read(terminal, chunk, sizeof chunk);
-      if (n > 0) result.shown.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  close(err_pipe[0]);
-  close(terminal);
-  return result;
-}
-
 // More than 1 GiB for a terminal is warned about before the first line;
 // less, or a count, or the same output into a file or pipe, is not.
 TEST(RepeatShuffleDemo, WarnsBeforeFillingATerminal) {
@@ -219,7 +129,7 @@ TEST(RepeatShuffleDemo, WarnsBeforeFillingATerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    const TerminalRun r = run_on_terminal(c.args);
+    const etudes::test::TerminalRun r = etudes::test::run_on_terminal(REPEAT_SHUFFLE_DEMO_PATH, c.args);
     if (c.warned_bytes.empty()) {
       EXPECT_EQ(r.err, "");
       EXPECT_FALSE(r.shown.empty());

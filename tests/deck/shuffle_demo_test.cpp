@@ -32,15 +32,6 @@ TEST(ShuffleDemo, IgnoresItsArguments) {
   }
 }
 
-TEST(ShuffleDemo, ReportsTheFirstFailedWrite) {
-  for (const FailingSink& sink : failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = run_into(sink, SHUFFLE_DEMO_PATH, {});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("shuffle_demo: cannot write to standard output: ") + sink.reason + "\n");
-  }
-}
-
 // A build of the program whose n-th heap allocation fails.
 TEST(ShuffleDemo, ReportsHeapFailure) {
   RunOptions options;

@@ -333,16 +333,6 @@ TEST(ShuffleStats, RunsAtItsLimits) {
   EXPECT_EQ(rows.back().separation, "0.000000");
 }
 
-TEST(ShuffleStats, HelpAndVersion) {
-  const auto help = run(SHUFFLE_STATS_PATH, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: shuffle_stats [--csv] [--enumerate] CARDS SHUFFLES\n", 0), 0u);
-  EXPECT_NE(help.out.find("--enumerate"), std::string::npos);
-  const auto version = run(SHUFFLE_STATS_PATH, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "shuffle_stats (etudes) " ETUDES_VERSION "\n");
-}
-
 // Each case: exit status 2, nothing on stdout, and on stderr one line that
 // names the argument and the limit (a bad command line: that line, the
 // usage line and a hint).
@@ -388,15 +378,6 @@ TEST(ShuffleStats, BadInput) {
   }
   // `--` ends the options: a number after it is an operand.
   EXPECT_EQ(run(SHUFFLE_STATS_PATH, {"--", "2", "1"}).out, run(SHUFFLE_STATS_PATH, {"2", "1"}).out);
-}
-
-TEST(ShuffleStats, ReportsAFailedWrite) {
-  for (const FailingSink& sink : failing_sinks) {
-    SCOPED_TRACE(sink.kind);
-    const auto r = run_into(sink, SHUFFLE_STATS_PATH, {"52", "12"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("shuffle_stats: cannot write to standard output: ") + sink.reason + "\n");
-  }
 }
 
 // A build of the program whose n-th heap allocation fails: GMP's

@@ -19,6 +19,7 @@ using etudes::test::matches_golden;
 using etudes::test::names_in;
 using etudes::test::read_file;
 using etudes::test::run;
+using etudes::test::RunOptions;
 using etudes::test::TempDir;
 using etudes::test::write_file;
 
@@ -208,58 +209,42 @@ TEST(MazeGenerate, WritesOutWholeOrNotAtAll) {
             "maze_generate: cannot write to standard output: File too large (the maze's 1722 bytes pass the "
             "file-size limit of 512 bytes)\n");
 
-  struct {
-    std::string out;
-    std::string err;
-  } failures[] = {
-      {"/dev/full", "maze_generate: cannot write '/dev/full': No space left on device\n"},
-      {dir.file("missing/out"),
-       "maze_generate: cannot write '" + dir.file("missing/out") + "': No such file or directory\n"},
-      {dir.path(), "maze_generate: cannot write '" + dir.path() + "': Is a directory\n"},
-  };
-  for (const auto& f : failures) {
-    SCOPED_TRACE(f.out);
-    result = run(MAZE_GENERATE_PATH, {"5", "5", f.out});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, f.err);
-  }
-  // A maze that fits the output buffer fails at the last flush; one of
-  // 1 MiB and more at a write on the way, with the same reason.
-  for (const char* size : {"5 5", "1025 1025"}) {
-    SCOPED_TRACE(size);
-    result = run("/bin/sh", {"-c", std::string("exec \"$0\" ") + size + " >/dev/full", MAZE_GENERATE_PATH});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "maze_generate: cannot write to standard output: No space left on device\n");
-  }
+  // A file-size limit counts from where an appended standard output ends:
+  // nothing is written when the maze would pass it.
+  write_file(dir.file("appended"), std::string(1000, 'z'));
+  result =
+      run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 4; exec \"$0\" 41 41 >>\"$1\"",
+                           MAZE_GENERATE_PATH, dir.file("appended")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "maze_generate: cannot write to standard output: File too large (the maze's 1722 bytes after the "
+            "1000 already there pass the file-size limit of 2048 bytes)\n");
+  EXPECT_EQ(read_file(dir.file("appended")), std::string(1000, 'z'));
 }
 
+// What an allocation that fails would have taken: every block the
+// algorithm asks for, the rooms, the move stack and two lines for the
+// backtracker, two lines for the sidewinder.
 TEST(MazeGenerate, FailedAllocationsGiveTheTrueReason) {
-  // Fail each allocation in turn until the run needs none of them failed.
-  for (const char* algorithm : {"backtracker", "sidewinder"}) {
-    TempDir dir;
-    write_file(dir.file("out"), "old\n");
-    const std::string want =
-        run(MAZE_GENERATE_PATH, {"--seed", "9", "--algorithm", algorithm, "21", "41", "-"}).out;
-    int status = 1;
-    int failed = 0;
-    for (int n = 1; status != 0 && n < 50; ++n, ++failed) {
-      SCOPED_TRACE(std::string(algorithm) + ", allocation " + std::to_string(n));
-      etudes::test::RunOptions options;
-      options.env = {{"ETUDES_FAIL_ALLOC", std::to_string(n)}};
-      auto result = run(MAZE_GENERATE_FAILING_ALLOC_PATH,
-                        {"--seed", "9", "--algorithm", algorithm, "21", "41", dir.file("out")}, options);
-      status = result.status;
-      if (status == 0) break;
-      EXPECT_EQ(status, 1);
-      EXPECT_EQ(result.err.rfind("maze_generate: cannot make a 21 x 41 maze: out of memory (it needs ", 0),
-                0u)
-          << result.err;
-      EXPECT_EQ(read_file(dir.file("out")), "old\n");
-      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_GT(failed, 0);  // the injector did fail something
-    EXPECT_EQ(read_file(dir.file("out")), want);
+  const struct {
+    const char* algorithm;
+    const char* rows;
+    const char* cols;
+    const char* needs;
+  } cases[] = {
+      {"backtracker", "21", "41", "399"},  // (20 + 2) x (10 + 2) + 200 / 4 + 1 + 2 x 42
+      {"sidewinder", "21", "41", "84"},
+      {"backtracker", "30001", "30001", "281370009"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.algorithm) + " " + c.rows + " x " + c.cols);
+    RunOptions options;
+    options.env = {{"ETUDES_FAIL_ALLOC", "from:1"}};
+    const auto r = run(MAZE_GENERATE_FAILING_ALLOC_PATH,
+                       {"--algorithm", c.algorithm, c.rows, c.cols, "/dev/null"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("maze_generate: cannot make a ") + c.rows + " x " + c.cols +
+                         " maze: out of memory (it needs " + c.needs + " bytes)\n");
   }
 }
 

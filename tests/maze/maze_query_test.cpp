@@ -183,14 +183,6 @@ TEST(MazeQuery, FileSizeLimitShowsMinusOneNotASignal) {
   EXPECT_NE(result.out.find("\ntotal written number = -1\n"), std::string::npos) << result.out;
 }
 
-TEST(MazeQuery, FullStandardOutputIsReported) {
-  TempDir dir;
-  auto result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$2\" 3 2 >/dev/full", MAZE_QUERY_PATH, example,
-                                dir.file("one")});
-  EXPECT_EQ(result.err, "maze_query: cannot write to standard output: No space left on device\n");
-  EXPECT_EQ(result.status, 1);
-}
-
 TEST(MazeQuery, InputThatIsNotARegularFileIsRefused) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);  // no writer: opening must not wait

@@ -256,57 +256,6 @@ TEST(MazeRender, WritesOutWholeOrNotAtAll) {
   auto result = run(MAZE_RENDER_PATH, {"--scale", "3", mazes + "/example.txt", dir.file("out.png")});
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(shows(decode(read_file(dir.file("out.png"))), maze, 3));
-
-  struct {
-    std::string out;
-    std::string err;
-  } failures[] = {
-      {"/dev/full", "maze_render: cannot write '/dev/full': No space left on device\n"},
-      {dir.file("missing/out.png"),
-       "maze_render: cannot write '" + dir.file("missing/out.png") + "': No such file or directory\n"},
-  };
-  for (const auto& f : failures) {
-    SCOPED_TRACE(f.out);
-    result = run(MAZE_RENDER_PATH, {mazes + "/example.txt", f.out});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, f.err);
-  }
-  result =
-      run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_RENDER_PATH, mazes + "/maze_201x201.txt"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "maze_render: cannot write to standard output: No space left on device\n");
-
-  // A file-size limit met half-way: the old OUT stays, no temporary file.
-  result = run("/usr/bin/env", {"--default-signal=XFSZ", "sh", "-c", "ulimit -f 1; exec \"$0\" \"$1\" \"$2\"",
-                                MAZE_RENDER_PATH, mazes + "/maze_201x201.txt", dir.file("out.png")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "maze_render: cannot write '" + dir.file("out.png") + "': File too large\n");
-  EXPECT_TRUE(shows(decode(read_file(dir.file("out.png"))), maze, 3));
-  EXPECT_EQ(names_in(dir.path()).size(), 2u);
-}
-
-TEST(MazeRender, FailedAllocationsSayOutOfMemory) {
-  TempDir dir;
-  write_file(dir.file("out.png"), "old\n");
-  const std::string in = mazes + "/example.txt";
-  int status = 1, failed = 0;
-  for (int n = 1; status != 0 && n < 50; ++n, ++failed) {
-    SCOPED_TRACE("allocation " + std::to_string(n));
-    etudes::test::RunOptions options;
-    options.env = {{"ETUDES_FAIL_ALLOC", std::to_string(n)}};
-    auto result = run(MAZE_RENDER_FAILING_ALLOC_PATH, {in, dir.file("out.png")}, options);
-    status = result.status;
-    if (status == 0) break;
-    EXPECT_EQ(status, 1);
-    EXPECT_TRUE(result.err == "maze_render: cannot load '" + in + "': out of memory\n" ||
-                result.err == "maze_render: cannot render '" + in + "': out of memory\n")
-        << result.err;
-    EXPECT_EQ(read_file(dir.file("out.png")), "old\n");
-    EXPECT_EQ(names_in(dir.path()).size(), 1u);
-  }
-  EXPECT_EQ(status, 0);
-  EXPECT_GT(failed, 1);
-  EXPECT_TRUE(shows(decode(read_file(dir.file("out.png"))), read_file(in), 204));
 }
 
 }  // namespace

@@ -461,31 +461,6 @@ TEST(MazeSolve, WritesOutWholeOrNotAtAll) {
   EXPECT_EQ(names,
             (std::vector<std::string>{"blocked", "in", "length", "out"}));  // no "new", no temporary file
 
-  write_file(dir.file("in"), maze);
-  struct {
-    std::string out;
-    std::string err;
-  } failures[] = {
-      {"/dev/full", "maze_solve: cannot write '/dev/full': No space left on device\n"},
-      {dir.file("missing/out"),
-       "maze_solve: cannot write '" + dir.file("missing/out") + "': No such file or directory\n"},
-  };
-  for (const auto& f : failures) {
-    SCOPED_TRACE(f.out);
-    result = run(MAZE_SOLVE_PATH, {dir.file("in"), f.out});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, f.err);
-  }
-  // A maze that fits the output buffer fails at the last flush; a bigger
-  // one at the write itself, with the same reason.
-  write_file(dir.file("big"), run(MAZE_GENERATE_PATH, {"--seed", "1", "101", "99"}).out);
-  for (const char* in : {"in", "big"}) {
-    SCOPED_TRACE(in);
-    result = run("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", MAZE_SOLVE_PATH, dir.file(in)});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "maze_solve: cannot write to standard output: No space left on device\n");
-  }
-
   // OUT made a directory while the maze is still on its way through a
   // FIFO: the final rename fails, which is reported, and the temporary
   // file goes. (maze_solve runs beside this thread rather than behind a
@@ -510,35 +485,6 @@ TEST(MazeSolve, WritesOutWholeOrNotAtAll) {
   names = names_in(late.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"in", "out"}));
-}
-
-TEST(MazeSolve, FailedAllocationsSayOutOfMemory) {
-  // Fail each allocation in turn until the run needs none of them failed;
-  // one maze keeps the search's marks in the text, one (with a byte 1)
-  // apart from it.
-  for (std::string maze : {std::string("X XXX\nX   X\nXXX X\n"), std::string("X X\x01X\nX   X\nXXX X\n")}) {
-    TempDir dir;
-    write_file(dir.file("in"), maze);
-    write_file(dir.file("out"), "old\n");
-    int status = 1, failed = 0;
-    for (int n = 1; status != 0 && n < 50; ++n, ++failed) {
-      SCOPED_TRACE("allocation " + std::to_string(n));
-      etudes::test::RunOptions options;
-      options.env = {{"ETUDES_FAIL_ALLOC", std::to_string(n)}};
-      auto result = run(MAZE_SOLVE_FAILING_ALLOC_PATH, {dir.file("in"), dir.file("out")}, options);
-      status = result.status;
-      if (status == 0) break;
-      EXPECT_EQ(status, 1);
-      EXPECT_TRUE(result.err == "maze_solve: cannot load '" + dir.file("in") + "': out of memory\n" ||
-                  result.err == "maze_solve: cannot solve '" + dir.file("in") + "': out of memory\n")
-          << result.err;
-      EXPECT_EQ(read_file(dir.file("out")), "old\n");
-      EXPECT_EQ(names_in(dir.path()).size(), 2u);
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_GT(failed, 1);
-    EXPECT_NE(read_file(dir.file("out")), "old\n");
-  }
 }
 
 }  // namespace

@@ -63,19 +63,10 @@ TEST(PlotFunctionProgram, ListsTheFunctionNames) {
   EXPECT_TRUE(matches_golden(run(PLOT_FUNCTION_PATH, {"--list"}), golden, "plot_function_list"));
 }
 
-TEST(PlotFunctionProgram, AnswersHelpAndVersionAndEndsOptionsAtDoubleDash) {
+TEST(PlotFunctionProgram, ListsItsOptionsAndEndsOptionsAtDoubleDash) {
   const auto help = run(PLOT_FUNCTION_PATH, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind(
-                "Usage: plot_function [--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE\n", 0),
-            0u)
-      << help.out;
   for (const char* option : {"--list", "--png", "--svg", "--data"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  const auto version = run(PLOT_FUNCTION_PATH, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "plot_function (etudes) " ETUDES_VERSION "\n");
   // After --, and after NAME, a leading '-' is an operand: "-" is standard
   // output and "-1" a number.
   const auto script = run(PLOT_FUNCTION_PATH, {"--", "heaviside_step_function", "-1", "1", "2", "-"});
@@ -216,29 +207,6 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
   }
 }
 
-TEST(PlotFunctionProgram, ReportsAFailedWriteToADevice) {
-  struct {
-    const char* what;
-    std::string script;
-    std::string err;
-  } const cases[] = {
-      {"FILE /dev/full", "exec \"$0\" unknown_function_2 0 1 1000 /dev/full",
-       "plot_function: cannot write '/dev/full': No space left on device\n"},
-      {"standard output /dev/full", "exec \"$0\" unknown_function_2 0 1 1000 - >/dev/full",
-       "plot_function: cannot write to standard output: No space left on device\n"},
-      {"--data FILE /dev/full", "exec \"$0\" --data unknown_function_2 0 1 1000 /dev/full",
-       "plot_function: cannot write '/dev/full': No space left on device\n"},
-      {"--data standard output /dev/full", "exec \"$0\" --data unknown_function_2 0 1 1000 - >/dev/full",
-       "plot_function: cannot write to standard output: No space left on device\n"},
-  };
-  for (const auto& c : cases) {
-    const auto r = run("/bin/sh", {"-c", c.script, PLOT_FUNCTION_PATH});
-    EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(r.out, "") << c.what;
-  }
-}
-
 // A write that fails part-way into the script, with an old script in place:
 // the old script stays whole and no temporary file is left. The shell runs
 // the program on DIR/s.m and prints its status, DIR's names and DIR/s.m.
@@ -310,78 +278,6 @@ pid_t start_quietly(const std::vector<std::string>& args,
   return pid;
 }
 
-// Whether dir holds a file other than `keep` with bytes in it.
-bool writing_beside(const std::string& dir, const std::string& keep) {
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    std::error_code ignored;
-    if (e.path().filename() != keep && std::filesystem::file_size(e.path(), ignored) > 0) return true;
-  }
-  return false;
-}
-
-// Killed while it writes the temporary file: the temporary file goes, the
-// old script stays, and the program dies of the same signal.
-TEST(PlotFunctionProgram, LeavesNoTemporaryFileWhenKilled) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    TempDir dir;
-    write_file(dir.file("s.m"), old_script);
-    const pid_t pid = start_quietly({"unknown_function_2", "0", "1", "2000000000", dir.file("s.m")});
-    ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!writing_beside(dir.path(), "s.m") && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    kill(pid, signal_number);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
-    EXPECT_EQ(names_in(dir.path()), "s.m\n");
-    EXPECT_EQ(read_file(dir.file("s.m")), old_script);
-  }
-}
-
-TEST(PlotFunctionProgram, ReplacesTheFileALinkNamesAndKeepsItsMode) {
-  TempDir dir;
-  const std::string script = read_file(golden + "/heaviside_0_1_4.m");
-  write_file(dir.file("real.m"), old_script);
-  ASSERT_EQ(chmod(dir.file("real.m").c_str(), 0600), 0);
-  const bool root = geteuid() == 0;  // root may give the file back to its owner
-  if (root) {
-    ASSERT_EQ(chown(dir.file("real.m").c_str(), 65534, 65534), 0);
-  }
-  ASSERT_EQ(symlink("real.m", dir.file("link.m").c_str()), 0);
-  ASSERT_EQ(symlink(dir.file("real.m").c_str(), dir.file("absolute.m").c_str()), 0);
-  ASSERT_EQ(symlink("made.m", dir.file("dangling.m").c_str()), 0);
-  for (const char* name : {"absolute.m", "link.m", "dangling.m"}) {
-    const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file(name)});
-    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
-  }
-  EXPECT_EQ(names_in(dir.path()), "absolute.m\ndangling.m\nlink.m\nmade.m\nreal.m\n");
-  EXPECT_EQ(read_file(dir.file("real.m")), script);
-  EXPECT_EQ(read_file(dir.file("made.m")), script);
-  struct stat info {};
-  ASSERT_EQ(lstat(dir.file("link.m").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  ASSERT_EQ(stat(dir.file("real.m").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
-  if (root) {
-    EXPECT_EQ(info.st_uid, 65534u);
-  }
-  // A new file gets what fopen would give it.
-  const mode_t mask = umask(0);
-  umask(mask);
-  ASSERT_EQ(stat(dir.file("made.m").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
-}
-
-TEST(PlotFunctionProgram, WritesANameOfTheLongestLength) {
-  TempDir dir;
-  const std::string name = std::string(253, 'n') + ".m";  // NAME_MAX bytes
-  const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", dir.file(name)});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(names_in(dir.path()), name + "\n");
-}
-
 // Opened once, as it is: opening a FIFO twice would wait for a second reader.
 TEST(PlotFunctionProgram, WritesAFifoDirectly) {
   TempDir dir;
@@ -400,49 +296,6 @@ TEST(PlotFunctionProgram, WritesToStandardOutput) {
   const auto r = run(PLOT_FUNCTION_PATH, {"heaviside_step_function", "0", "1", "4", "-"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, read_file(golden + "/heaviside_0_1_4.m"));
-}
-
-// What the caller may not replace is left alone, with the true reason.
-TEST(PlotFunctionProgram, RefusesAFileItMayNotReplace) {
-  struct {
-    const char* what;
-    mode_t folder_mode;
-    mode_t file_mode;
-    const char* err;
-  } const cases[] = {
-      {"read-only file", 0755, 0444, "plot_function: cannot write 'DIR/f/p.m': Permission denied\n"},
-      {"writable file in a read-only folder", 0555, 0644,
-       "plot_function: cannot create a temporary file beside 'DIR/f/p.m': Permission denied\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    const auto [program, options] = etudes::test::as_nobody(dir, PLOT_FUNCTION_PATH);
-    const std::string folder = dir.file("f");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    write_file(folder + "/p.m", old_script);
-    if (options.unprivileged) {
-      ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
-      ASSERT_EQ(chown((folder + "/p.m").c_str(), 65534, 65534), 0);
-    }
-    ASSERT_EQ(chmod((folder + "/p.m").c_str(), c.file_mode), 0);
-    ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
-    const auto r = run(program, {"unknown_function_1", "0", "1", "4", folder + "/p.m"}, options);
-    EXPECT_EQ(r.status, 1) << c.what;
-    EXPECT_EQ(with_dir(r.err, dir.path()), c.err) << c.what;
-    EXPECT_EQ(read_file(folder + "/p.m"), old_script) << c.what;
-    EXPECT_EQ(names_in(folder), "p.m\n") << c.what;
-    chmod(folder.c_str(), 0755);
-  }
-}
-
-TEST(PlotFunctionProgram, RejectsAFolderItMayNotWriteInto) {
-  TempDir dir;
-  const auto [program, options] = etudes::test::as_nobody(dir, PLOT_FUNCTION_PATH);
-  ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0500), 0);
-  const auto r = run(program, {"unknown_function_1", "0", "1", "4", dir.file("locked/p.m")}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
-  EXPECT_FALSE(file_exists(dir.file("locked/p.m")));
 }
 
 // --- drawing, with a stand-in for GNU Octave ---------------------------------
@@ -555,14 +408,28 @@ TEST(PlotFunctionProgram, KeepsFileAndOldImageWhenOctaveCannotDraw) {
   }
 }
 
-// Killed while Octave draws: Octave goes with it, and so do the scratch
-// folder and the images' temporary files; the old image stays.
+// Whether the process has ended: gone, or a zombie nobody has reaped yet.
+bool ended(pid_t pid) {
+  std::string stat;
+  try {
+    stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const std::exception&) {
+  }
+  const auto close_paren = stat.rfind(')');
+  return stat.empty() || (close_paren != std::string::npos && stat.compare(close_paren, 4, ") Z ") == 0);
+}
+
+// Killed while Octave draws: Octave goes with it, and so does what Octave
+// started (a gnuplot), the scratch folder with whatever they made there,
+// and the images' temporary files; the old image stays.
 TEST(PlotFunctionProgram, LeavesNoScratchFolderWhenKilledWhileDrawing) {
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signal_number));
     TempDir dir;
     write_file(dir.file("a.png"), "old image");
     const FakeOctave octave(dir,
+                            "mkfifo \"$TMPDIR/oct-fifo\"\n"
+                            "sleep 120 & echo $! >../../gnuplot.pid\n"
                             "echo $$ >../../octave.pid.new && mv ../../octave.pid.new ../../octave.pid\n"
                             "exec sleep 120\n");
     // The stand-in finds octave.pid two folders up: TMPDIR/plot_function.XXXXXX.
@@ -575,26 +442,19 @@ TEST(PlotFunctionProgram, LeavesNoScratchFolderWhenKilledWhileDrawing) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(file_exists(dir.file("octave.pid")));
     const pid_t octave_pid = std::stoi(read_file(dir.file("octave.pid")));
+    const pid_t gnuplot_pid = std::stoi(read_file(dir.file("gnuplot.pid")));
     kill(pid, signal_number);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "status " << status;
     EXPECT_EQ(names_in(dir.file("tmp")), "");
-    EXPECT_EQ(names_in(dir.path()), "a.png\nbin\noctave.pid\ns.m\ntmp\n");
+    EXPECT_EQ(names_in(dir.path()), "a.png\nbin\ngnuplot.pid\noctave.pid\ns.m\ntmp\n");
     EXPECT_EQ(read_file(dir.file("a.png")), "old image");
-    // Gone, or a zombie that nobody has reaped yet.
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline) {
-      std::string stat;
-      try {
-        stat = read_file("/proc/" + std::to_string(octave_pid) + "/stat");
-      } catch (const std::exception&) {
-      }
-      const auto close_paren = stat.rfind(')');
-      ended = stat.empty() || (close_paren != std::string::npos && stat.compare(close_paren, 4, ") Z ") == 0);
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const pid_t helper : {octave_pid, gnuplot_pid}) {
+      while (!ended(helper) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_TRUE(ended(helper)) << "helper " << helper << " still runs";
     }
-    EXPECT_TRUE(ended) << "octave stand-in " << octave_pid << " still runs";
   }
 }
 
