@@ -22,7 +22,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke install uninstall deb bench figures mutants clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb bench figures mutants clean
 
 all: build
 
@@ -64,6 +64,17 @@ fuzz-smoke:
 	cmake --preset fuzz $(CMAKE_ARGS)
 	cmake --build --preset fuzz -j $(JOBS)
 	./scripts/fuzz-smoke build/fuzz
+
+# The house format (.clang-format) over every C and C++ file git tracks:
+# format-check changes nothing and fails on any difference; format applies it.
+FORMAT_FILES = git ls-files '*.c' '*.cpp' '*.h'
+format-check:
+	$(call need,clang-format git)
+	$(FORMAT_FILES) | xargs clang-format --dry-run --Werror
+
+format:
+	$(call need,clang-format git)
+	$(FORMAT_FILES) | xargs clang-format -i
 
 # Plants each fault of tests/mutants.txt in turn in a scratch copy of the tree
 # (build/mutants) and runs its subsystem's tests; fails when one goes

@@ -69,7 +69,8 @@ int run(int argc, char** argv) {
     return 2 * fail(program, "base must be a whole number from 2 to 36: '%s'", base_text);
 
   char* text = long_int_to_string(number, base);
-  if (!text) return errno == ENOMEM ? fail(program, "out of memory") : fail(program, "%s", std::strerror(errno));
+  if (!text)
+    return errno == ENOMEM ? fail(program, "out of memory") : fail(program, "%s", std::strerror(errno));
   std::printf("%s\n", text);
   std::free(text);
   if (std::ferror(stdout)) return toolkit::check_stdout(program);

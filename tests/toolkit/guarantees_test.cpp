@@ -209,6 +209,20 @@ TEST(EveryProgram, AnswersHelpAndVersionAndExplainsMisuse) {
       EXPECT_EQ(r.err, p.name + (": " + m.why) + usage);
       EXPECT_EQ(r.status, 2);
     }
+    // An option that needs an argument, given last, takes none from the
+    // operands before it.
+    const struct {
+      const char* program;
+      Args args;
+    } needs_argument[] = {{"maze_generate", {"5", "5", "--seed"}},
+                          {"maze_render", {example, "--scale"}},
+                          {"integrate", {"unknown_function_1", "0", "1", "--tolerance"}}};
+    for (const auto& n : needs_argument) {
+      if (n.program != std::string(p.name)) continue;
+      const auto r = run(p.path, n.args);
+      EXPECT_EQ(r.err, p.name + (": option '" + n.args.back() + "' requires an argument") + usage);
+      EXPECT_EQ(r.status, 2);
+    }
     for (const char* option : {"--help", "--version"}) {
       const auto full = run_script("exec \"$0\" \"$@\" >/dev/full", p.path, {option});
       EXPECT_EQ(full.err,
@@ -231,6 +245,10 @@ TEST(EveryProgram, TakesOptionsAfterTheOperands) {
     EXPECT_EQ(last.out, first.out);
     EXPECT_FALSE(last.out.empty());
   }
+  // `--` ends the options; the operands keep their order around it.
+  const auto around = run(TO_BASE_PATH, {"-255", "--", "16"});
+  EXPECT_EQ(around.out, "-FF\n");
+  EXPECT_EQ(around.status, 0) << around.err;
 }
 
 // The first failed write to standard output (a full disk, a pipe nobody
@@ -372,14 +390,16 @@ TEST(EveryWriter, ReplacesOutWholeWithItsModeAndOwner) {
   umask(mask);
   struct Case {
     const char* what;
-    mode_t mode;  // of the old OUT; 0: none
-    mode_t want;  // of the new one
+    mode_t mode;           // of the old OUT; 0: none
+    mode_t creation_mask;  // the umask the program runs with
+    mode_t want;           // of the new one
   } const cases[] = {
-      {"private file", 0600, 0600},
-      {"group-readable file", 0640, 0640},
-      {"executable file", 0750, 0750},
-      {"set-group-ID file", 02750, 02750},  // the caller's own file and group
-      {"new file", 0, 0666 & ~mask},
+      {"private file", 0600, mask, 0600},
+      {"group-readable file", 0640, mask, 0640},
+      {"executable file", 0750, mask, 0750},
+      {"set-group-ID file", 02750, mask, 02750},  // the caller's own file and group
+      {"new file", 0, mask, 0666 & ~mask},
+      {"new file, no umask", 0, 0, 0666},
   };
   for (const Writer& w : writers) {
     const std::string want = expected_output(w);
@@ -391,7 +411,9 @@ TEST(EveryWriter, ReplacesOutWholeWithItsModeAndOwner) {
         write_file(out, std::string(100000, 'z'));
         ASSERT_EQ(chmod(out.c_str(), c.mode), 0);
       }
+      umask(c.creation_mask);
       const auto r = run(w.path, w.args(out, false, ""));
+      umask(mask);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(read_file(out), want);
       EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
@@ -682,6 +704,45 @@ TEST(EveryWriter, LeavesNoTemporaryFileWhenASignalEndsIt) {
       EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"fifo", "out"}));
       EXPECT_EQ(read_file(dir.file("out")), "old\n");
     }
+  }
+}
+
+// Two outputs of one run that are one file would leave only the last one
+// written: they are refused before anything is written, however they are
+// named.
+TEST(EveryWriter, RefusesTwoOutputsThatAreOneFile) {
+  TempDir dir;
+  write_file(dir.file("s.m"), "old\n");
+  ASSERT_EQ(symlink("s.m", dir.file("link.png").c_str()), 0);
+  ASSERT_EQ(symlink("pic", dir.file("dangling.svg").c_str()), 0);
+  ASSERT_EQ(link(dir.file("s.m").c_str(), dir.file("hard.png").c_str()), 0);
+  const std::string image_and_file = "plot_function: IMAGE and FILE are the same: '";
+  const std::string both_images = "plot_function: the PNG and the SVG image are the same: '";
+  const struct {
+    Args outputs;  // the options and FILE
+    std::string err;
+  } cases[] = {
+      {{"--png", "s.m", "s.m"}, image_and_file + "s.m'"},
+      {{"--png", dir.file("s.m"), "s.m"}, image_and_file + "s.m'"},
+      {{"--png", "link.png", "s.m"}, image_and_file + "s.m'"},
+      {{"--png", "hard.png", "s.m"}, image_and_file + "s.m'"},
+      {{"--png", "pic", "--svg", "./pic", "s.m"}, both_images + "./pic'"},
+      {{"--png", "pic", "--svg", "dangling.svg", "s.m"}, both_images + "dangling.svg'"},
+      {{"--svg", "-", "/dev/stdout"}, image_and_file + "/dev/stdout'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.outputs));
+    Args args = {"unknown_function_1", "0", "1", "4", c.outputs.back()};
+    args.insert(args.begin(), c.outputs.begin(), c.outputs.end() - 1);
+    RunOptions options;
+    options.cwd = dir.path();
+    const auto r = run(PLOT_FUNCTION_PATH, args, options);
+    EXPECT_EQ(r.err, c.err + "\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(dir.file("s.m")), "old\n");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"dangling.svg", "hard.png", "link.png", "s.m"}));
   }
 }
 
