@@ -260,7 +260,10 @@ bool OutputFile::write_by_name(void (*produce)(const char* name, void* context),
                                std::string_view ending) {
   constexpr size_t max_ending = 32;
   if (fd_ < 0 || ending.size() > max_ending) return fail(Failure::write, EINVAL);
-  if (stream_ != nullptr && fflush(stream_) != 0) return fail(Failure::write, errno);
+  // What the stream holds goes first (for standard output, whatever the
+  // program printed before).
+  std::FILE* before = kind_ == Kind::standard_output ? stdout : stream_;
+  if (before != nullptr && fflush(before) != 0) return fail(Failure::write, errno);
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(Failure::write, errno);
   struct Producer {
