@@ -3,6 +3,7 @@
 // how steep it is and how its period reduction rounds.
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "integrand.h"
 #include "numeric_detail.h"
@@ -59,11 +60,15 @@ double clipped_square_slope(double lo, double hi) {
   return hi > 1 ? 2 * std::fmax(std::fabs(lo), std::fabs(hi)) : 0;
 }
 
-// Where the value cancels: sin and cos each within an ulp of a number
-// below 1 (u each) and their sum rounded (u); 2 - x / pi with x / pi in
-// [1, 2] rounded (at most 2u at 2).
+// The absolute error of the computed f where its value nears 0. sin x +
+// cos x cancels: sin and cos each within an ulp of a number below 1 (u
+// each) and their sum rounded (u). 2 - x / pi cancels: x / pi in [1, 2]
+// rounded (at most 2u, at 2). The sawtooth and the force curve, linear
+// from 0, underflow there: half the smallest subnormal for each rounded
+// operation (the division; the product and the division).
 constexpr double sum_cancels = 3 * unit_roundoff;
 constexpr double difference_cancels = 2 * unit_roundoff;
+constexpr double quotient_underflows = std::numeric_limits<double>::denorm_min();
 
 using R = Reduction;
 const Integrand table[] = {
@@ -80,7 +85,16 @@ const Integrand table[] = {
      R::none,
      sum_cancels},
     {"unknown_function_3", unknown_function_3, {}, hp, origin, 2, flat, period, R::rounded, 0},
-    {"unknown_function_4", unknown_function_4, {}, period, origin, 1, sawtooth_slope, period, R::rounded, 0},
+    {"unknown_function_4",
+     unknown_function_4,
+     {},
+     period,
+     origin,
+     1,
+     sawtooth_slope,
+     period,
+     R::rounded,
+     quotient_underflows},
     {"unknown_function_5",
      unknown_function_5,
      {},
@@ -91,7 +105,16 @@ const Integrand table[] = {
      period,
      R::rounded,
      difference_cancels},
-    {"unknown_function_6", unknown_function_6, {}, 10, force_kinks, 0, force_curve_slope, 10, R::exact, 0},
+    {"unknown_function_6",
+     unknown_function_6,
+     {},
+     10,
+     force_kinks,
+     0,
+     force_curve_slope,
+     10,
+     R::exact,
+     quotient_underflows},
     {"unknown_function_7", unknown_function_7, {}, hp, origin, 0, unit_slope, 0, R::none, 0},
     {"unknown_function_8", unknown_function_8, {}, hp, quarter, 0, unit_slope, 0, R::none, 0},
     {"function_to_be_integrated",

@@ -39,6 +39,10 @@ namespace {
 constexpr double u = 0x1p-53;
 constexpr double epsilon = 0x1p-52;
 
+// The smallest normal and the smallest subnormal double.
+constexpr double min_normal = std::numeric_limits<double>::min();
+constexpr double smallest = std::numeric_limits<double>::denorm_min();
+
 // The floor of a piece's rule error, in epsilons of its integral of |f|:
 // the sum of 31 products rounds by at most about 17u of it, the weights, the
 // width and f itself by a few u more.
@@ -59,7 +63,7 @@ constexpr double min_halving_ulps = 64;
 // The spacing of the doubles at |x|, without overflow at the largest.
 double ulp(double x) {
   x = std::fabs(x);
-  if (x < std::numeric_limits<double>::min()) return std::numeric_limits<double>::denorm_min();
+  if (x < min_normal) return smallest;
   return std::ldexp(1.0, std::ilogb(x) - 52);
 }
 
@@ -147,7 +151,12 @@ class Integrator {
     const double value = k * s;
     const double l1 = abs_sum * s;
     const double difference = std::fabs(k - g) * s;
-    const double floor = roundoff_floor * l1;
+    // Below the smallest normal double rounding is absolute: halving the
+    // width, and the products with it, may each lose half the smallest
+    // subnormal, which the relative floor does not see.
+    const double underflow =
+        abs_sum > 0 && (s < min_normal || l1 < min_normal) ? smallest * (2 + abs_sum) : 0;
+    const double floor = roundoff_floor * l1 + underflow;
     const double evaluation =
         f_.cancellation * w + (slope > 0 ? slope * w * shift : 0) + near_jumps(a, b, s, x_ulp, shift, slope);
     // Rounding alone makes K and G differ by up to the floor and twice
@@ -255,7 +264,8 @@ class Integrator {
     const double l1 = w * std::fabs(fm);
     const double jump = jump_within(a + s, s + shift + x_ulp) ? f_.jump : 0;
     const double spread = slope > 0 ? slope * (w + 2 * shift) : 0;
-    add(value, w * (jump + spread + f_.cancellation) + roundoff_floor * l1, l1);
+    const double underflow = fm != 0 && l1 < min_normal ? smallest : 0;
+    add(value, w * (jump + spread + f_.cancellation) + roundoff_floor * l1 + underflow, l1);
   }
 
   void add(double value, double error, double l1) {
