@@ -16,6 +16,9 @@
 //   misplaces the jump's height over the distance between them; and a node
 //   within about D of a jump may see the value from its other side, which
 //   costs the jump's height times that node's weight;
+// - underflow: below about 2^-960 rounding is absolute, by up to half the
+//   smallest subnormal per operation, and a few of those are added where
+//   the exact bound is positive;
 // - the sum: the pieces are added with Neumaier's compensated summation,
 //   whose error is bounded from the partial sums.
 //
@@ -140,6 +143,7 @@ class Integrator {
     double k = r.kronrod[0] * fc;
     double g = r.gauss[0] * fc;
     double abs_sum = r.kronrod[0] * std::fabs(fc);
+    double largest = std::fabs(fc);
     for (std::size_t i = 1; i < r.d.size(); ++i) {
       const double offset = s * r.d[i];
       const double fl = f_.f(a + offset);
@@ -147,18 +151,19 @@ class Integrator {
       k += r.kronrod[i] * (fl + fr);
       g += r.gauss[i] * (fl + fr);
       abs_sum += r.kronrod[i] * (std::fabs(fl) + std::fabs(fr));
+      largest = std::fmax(largest, std::fmax(std::fabs(fl), std::fabs(fr)));
     }
     const double value = k * s;
     const double l1 = abs_sum * s;
     const double difference = std::fabs(k - g) * s;
-    // Below the smallest normal double rounding is absolute: halving the
-    // width, and the products with it, may each lose half the smallest
-    // subnormal, which the relative floor does not see.
-    const double underflow =
-        abs_sum > 0 && (s < min_normal || l1 < min_normal) ? smallest * (2 + abs_sum) : 0;
-    const double floor = roundoff_floor * l1 + underflow;
-    const double evaluation =
-        f_.cancellation * w + (slope > 0 ? slope * w * shift : 0) + near_jumps(a, b, s, x_ulp, shift, slope);
+    const double floor = roundoff_floor * l1;
+    const double at_risk = weight_near_jumps(a, b, s, x_ulp, shift);
+    double evaluation = f_.cancellation * w;
+    if (slope > 0) evaluation += slope * w * shift;
+    if (at_risk > 0) evaluation += (f_.jump + 2 * slope * shift) * at_risk * s;
+    if (underflow_possible(largest, s, l1) &&
+        (largest > 0 || f_.cancellation > 0 || slope > 0 || at_risk > 0))
+      evaluation += smallest * (4 + abs_sum + 16 * s);
     // Rounding alone makes K and G differ by up to the floor and twice
     // what the nodes' evaluations may be off (the weights' differences add
     // up to at most 4, against 2 for the Kronrod weights).
@@ -229,13 +234,25 @@ class Integrator {
     return false;
   }
 
-  // What the nodes near an end may cost when a jump is near it. The
-  // function's own jump sits within `shift` of the true one; a jump lies
-  // within an ulp of an end (the cut) or outside the piece. A node at
-  // distance s d from the end is at risk only if s d <= 2 shift + ulp; it
-  // may then see the value across the jump: the height, plus the slope
-  // over twice the shift.
-  double near_jumps(double a, double b, double s, double x_ulp, double shift, double slope) const {
+  // Below about 2^-960 the products of the rule (with weights down to
+  // 2^-8, nodes' offsets down to 2^-9 of s) and the halving of the width
+  // may round absolutely, by half the smallest subnormal each, where the
+  // relative floor sees nothing; and a bound that is positive may itself
+  // round to 0. Where that can happen and the exact bound is positive, a
+  // few smallest subnormals more, for the 31 products, the halving and the
+  // scaling, cover it.
+  static bool underflow_possible(double largest, double s, double l1) {
+    constexpr double tiny = 0x1p-960;
+    return largest < tiny || s < tiny || l1 < tiny;
+  }
+
+  // The Kronrod weight of the nodes that may see a jump from its other
+  // side. The function's own jump sits within `shift` of the true one; a
+  // jump lies within an ulp of an end (the cut) or outside the piece. A
+  // node at distance s d from the end is at risk only if
+  // s d <= 2 shift + ulp; it may then see the value across the jump: the
+  // height, plus the slope over twice the shift.
+  double weight_near_jumps(double a, double b, double s, double x_ulp, double shift) const {
     if (f_.jump == 0) return 0;
     const double reach = shift + x_ulp;
     const double at_risk = shift + reach;
@@ -252,7 +269,7 @@ class Integrator {
       if (near_a) weight += r.kronrod[i];
       if (near_b) weight += r.kronrod[i];
     }
-    return weight == 0 ? 0 : (f_.jump + 2 * slope * shift) * weight * s;
+    return weight;
   }
 
   // The midpoint rule on a piece a few ulps wide: f at the midpoint times
@@ -264,8 +281,12 @@ class Integrator {
     const double l1 = w * std::fabs(fm);
     const double jump = jump_within(a + s, s + shift + x_ulp) ? f_.jump : 0;
     const double spread = slope > 0 ? slope * (w + 2 * shift) : 0;
-    const double underflow = fm != 0 && l1 < min_normal ? smallest : 0;
-    add(value, w * (jump + spread + f_.cancellation) + roundoff_floor * l1 + underflow, l1);
+    double error = w * (jump + spread + f_.cancellation) + roundoff_floor * l1;
+    // As in piece(): the two products may underflow.
+    if (underflow_possible(std::fabs(fm), w, l1) &&
+        (fm != 0 || jump > 0 || spread > 0 || f_.cancellation > 0))
+      error += 4 * smallest;
+    add(value, error, l1);
   }
 
   void add(double value, double error, double l1) {

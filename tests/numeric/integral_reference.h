@@ -232,7 +232,8 @@ inline const char* const function_names[] = {
 
 // `per_kind` intervals of each kind for each function: near 0; wide; far
 // from 0 (|x| up to 1e8); starting on or a few ulps beside a break; one ulp
-// wide. A third of them reversed; tolerances spread over 1e-15 to 0.1.
+// wide; among the subnormals. A third of them reversed; tolerances spread
+// over 1e-15 to 0.1.
 inline std::vector<Case> random_cases(std::uint64_t seed, int per_kind) {
   Random rng(seed);
   std::vector<Case> cases;
@@ -241,7 +242,7 @@ inline std::vector<Case> random_cases(std::uint64_t seed, int per_kind) {
     const bool steps = n == "heaviside_step_function";
     const bool clipped = n == "unknown_function_1" || n == "function_to_be_integrated";
     for (int i = 0; i < per_kind; ++i) {
-      for (const char* kind : {"near 0", "wide", "far", "on a break", "one ulp"}) {
+      for (const char* kind : {"near 0", "wide", "far", "on a break", "one ulp", "tiny"}) {
         const std::string_view k = kind;
         const double sign = rng.below(2) ? 1 : -1;
         double a = 0, b = 0;
@@ -274,9 +275,14 @@ inline std::vector<Case> random_cases(std::uint64_t seed, int per_kind) {
             default:
               b = a + rng.uniform(0, 20);
           }
-        } else {
+        } else if (k == "one ulp") {
           a = sign * std::pow(10, rng.uniform(-3, 8));
           b = ulps_away(a, 1);
+        } else {
+          // Where products underflow: bounds from the smallest subnormal
+          // to about 1e-286.
+          a = sign * std::ldexp(rng.uniform(0, 1), -1074 + rng.below(125));
+          b = a + std::ldexp(rng.uniform(0, 1), -1074 + rng.below(125));
         }
         if (rng.below(3) == 0) std::swap(a, b);
         const double tolerance = std::pow(10, rng.uniform(-15, -1));

@@ -51,8 +51,8 @@ std::string show(double x) {
   return ::testing::AssertionSuccess();
 }
 
-// Near 0, wide, far from 0, on the breaks, one ulp wide, either way round,
-// at every tolerance: 2000 intervals.
+// Near 0, wide, far from 0, on the breaks, one ulp wide, among the
+// subnormals, either way round, at every tolerance: 2400 intervals.
 TEST(Quadrature, BoundsTheErrorOverASeededTable) {
   int failures = 0;
   for (const ref::Case& c : ref::random_cases(24, 40)) {
@@ -70,7 +70,10 @@ TEST(Quadrature, BoundsEachSourceOfError) {
     const char* name;
     double a, b;
   } const cases[] = {
-      // The rule's own rounding: the floor on wide pieces.
+      // The rule's own rounding, which only the floor covers where flat
+      // pieces cancel: four periods of the square wave.
+      {"the square wave from 1.13 to 26.08", "unknown_function_3", 1.1256043756629028, 26.075096072248137},
+      {"the square wave from 1.05 to 30.68", "unknown_function_3", 1.0489988369775884, 30.67750667233372},
       {"the step from -1000 to 1000", "heaviside_step_function", -1000, 1000},
       {"the step up to 1e15", "heaviside_step_function", 0, 1e15},
       {"the clipped square up to 1e30", "function_to_be_integrated", -1, 1e30},
