@@ -285,7 +285,7 @@ inline std::vector<Case> random_cases(std::uint64_t seed, int per_kind) {
           b = a + std::ldexp(rng.uniform(0, 1), -1074 + rng.below(125));
         }
         if (rng.below(3) == 0) std::swap(a, b);
-        const double tolerance = std::pow(10, rng.uniform(-15, -1));
+        const double tolerance = std::fmin(std::fmax(std::pow(10, rng.uniform(-15, -1)), 1e-15), 0.1);
         cases.push_back({name, a, b, tolerance, kind});
       }
     }
