@@ -26,10 +26,12 @@
 // cosine over at most pi), so the Gauss rule's error is far below the
 // difference, which is mostly rounding.
 #include <array>
+#include <bit>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "quadrature.h"
@@ -63,11 +65,14 @@ constexpr double midpoint_ulps = 8;
 // A piece narrower than this many ulps is not halved.
 constexpr double min_halving_ulps = 64;
 
-// The spacing of the doubles at |x|, without overflow at the largest.
+// The spacing of the doubles at |x|, without overflow at the largest:
+// 2^(e - 52) for x in [2^e, 2^(e+1)), read off x's exponent field.
 double ulp(double x) {
-  x = std::fabs(x);
-  if (x < min_normal) return smallest;
-  return std::ldexp(1.0, std::ilogb(x) - 52);
+  const std::uint64_t exponent = std::bit_cast<std::uint64_t>(x) & 0x7ff0000000000000u;
+  constexpr std::uint64_t digits = std::uint64_t{52} << 52;
+  if (exponent > digits) return std::bit_cast<double>(exponent - digits);
+  if (exponent == 0) return smallest;  // subnormal: the smallest spacing
+  return std::bit_cast<double>(std::uint64_t{1} << ((exponent >> 52) - 1));
 }
 
 // The 31-point rule on [-1, 1], by the node's distance from the piece's
@@ -119,7 +124,8 @@ struct CompensatedSum {
 
 class Integrator {
  public:
-  Integrator(const Integrand& f, double tolerance) : f_(f), tolerance_(tolerance), rule_(make_rule()) {}
+  Integrator(const Integrand& f, double tolerance)
+      : f_(f), tolerance_(tolerance), rule_(make_rule()), period_ulp_(f.period > 0 ? ulp(f.period) : 0) {}
 
   void set_depth(int depth) { depth_ = depth; }
 
@@ -133,7 +139,7 @@ class Integrator {
       s = b / 2 - a / 2;
       w = 2 * s;
     }
-    const double x_ulp = ulp(std::fmax(std::fabs(a), std::fabs(b)));
+    const double x_ulp = ulp(std::fabs(a) > std::fabs(b) ? a : b);
     const double shift = argument_error(x_ulp, s);
     const double slope = f_.slope(a, b);
     if (w < midpoint_ulps * x_ulp) return midpoint(a, w, s, x_ulp, shift, slope);
@@ -151,7 +157,8 @@ class Integrator {
       k += r.kronrod[i] * (fl + fr);
       g += r.gauss[i] * (fl + fr);
       abs_sum += r.kronrod[i] * (std::fabs(fl) + std::fabs(fr));
-      largest = std::fmax(largest, std::fmax(std::fabs(fl), std::fabs(fr)));
+      if (!(std::fabs(fl) <= largest)) largest = std::fabs(fl);
+      if (!(std::fabs(fr) <= largest)) largest = std::fabs(fr);
     }
     const double value = k * s;
     const double l1 = abs_sum * s;
@@ -213,11 +220,11 @@ class Integrator {
       case Reduction::none:
         return node;
       case Reduction::exact:
-        return node + ulp(f_.period);
+        return node + period_ulp_;
       case Reduction::rounded:
-        return node + x_ulp + ulp(f_.period);
+        return node + x_ulp + period_ulp_;
     }
-    return node + x_ulp + ulp(f_.period);
+    return node + x_ulp + period_ulp_;
   }
 
   // Whether a jump of f lies within r of x. The jumps are at the points, or
@@ -298,6 +305,7 @@ class Integrator {
   const Integrand& f_;
   double tolerance_;
   Rule rule_;
+  double period_ulp_;
   int depth_ = 0;
   CompensatedSum sum_;
   double errors_ = 0;
