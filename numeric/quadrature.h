@@ -18,14 +18,16 @@ namespace etudes::numeric {
 // How a function brings its argument into one period before evaluating it.
 enum class Reduction : std::uint8_t {
   none,     // no reduction: the argument is used as it is
-  exact,    // x - n * period is exact (period 10: n * 10 is a whole number)
+  exact,    // n is right and x - n * period exact: period 10 (n * 10 is a whole number,
+            // and x / 10 never rounds up to the next one)
   rounded,  // n * period is rounded to a double (period 2 * pi): off by up to half an ulp of x
 };
 
 // A function of sample_functions or integrand and what the integrator must
-// know of it. Its breaks are the fixed `points` and every k * step + offset
-// (k a whole number); the interval is cut at each, so that every piece is
-// smooth and keeps its sign.
+// know of it. Its breaks are the fixed `points`, or every k * step + offset
+// (k a whole number; offsets increasing, below step), never both; the
+// interval is cut at each, so that every piece is smooth and keeps its
+// sign.
 struct Integrand {
   std::string_view name;
   double (*f)(double);

@@ -1,6 +1,7 @@
 // The integrate program, run as a process, against integrals worked out
 // here from antiderivatives and, for the force curve, from its table by
-// trapezoids, and against those of integral_reference.h.
+// trapezoids, and against those of integral_reference.h; and its output
+// against the bound its quadrature computes.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "integral_reference.h"
 #include "process.h"
+#include "quadrature.h"
 
 namespace {
 
@@ -139,7 +141,8 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
 }
 
 // The printed estimate is at least the true error, and exit status 0
-// comes only with the tolerance met for the true integral of |f|.
+// comes only with the tolerance met for the true integral of |f|. The
+// value printed is the quadrature's, the estimate its bound rounded up.
 ::testing::AssertionResult honest(const std::vector<std::string>& args, double tolerance,
                                   const etudes::test::RunResult& r) {
   const std::string name = args[args.size() - 3];
@@ -149,6 +152,13 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
   for (const auto& arg : args) what += " " + arg;
   Output o;
   if (!parse(r.out, o)) return ::testing::AssertionFailure() << what << ": " << r.out << r.err;
+  for (const auto& f : etudes::numeric::integrands()) {
+    if (f.name != name) continue;
+    const etudes::numeric::Quadrature q = etudes::numeric::integrate(f, a, b, tolerance);
+    if (o.value != q.value || !(o.estimate >= q.error))
+      return ::testing::AssertionFailure() << what << ": " << r.out << "the quadrature gives "
+                                           << text(q.value) << " and the bound " << text(q.error);
+  }
   const integral_reference::Exact e = integral_reference::exact(name, a, b);
   const integral_reference::Q error = integral_reference::abs_q(integral_reference::Q(o.value) - e.value);
   if (error > integral_reference::Q(o.estimate))

@@ -88,6 +88,11 @@ TEST(Quadrature, BoundsEachSourceOfError) {
       {"the square wave over 500 periods near 1e7", "unknown_function_3", 1e7,
        1e7 + 1000 * 3.141592653589793},
       {"the sawtooth over 500 periods near -1e7", "unknown_function_4", -1e7 - 500 * 6.283185307179586, -1e7},
+      // Thousands of pieces, whose bounds add up: no single one covers
+      // the error of the sum.
+      {"sine over 5,000 half periods", "unknown_function_7", 1141.9327897073908, 17944.508277463974},
+      {"sine plus cosine over 5,000 half periods", "unknown_function_2", -27167.713327906589,
+       -9903.554498485104},
       // Intervals a few ulps wide on a jump, where a node or the midpoint
       // may see the other side.
       {"the square wave across its jump near -433", "unknown_function_3", -433.5397861953915,
