@@ -44,8 +44,7 @@ namespace {
 constexpr double u = 0x1p-53;
 constexpr double epsilon = 0x1p-52;
 
-// The smallest normal and the smallest subnormal double.
-constexpr double min_normal = std::numeric_limits<double>::min();
+// The smallest subnormal double.
 constexpr double smallest = std::numeric_limits<double>::denorm_min();
 
 // The floor of a piece's rule error, in epsilons of its integral of |f|:

@@ -209,7 +209,7 @@ TEST(Integrate, BoundsTheErrorInTheReportedCases) {
 // A sample of the seeded table that quadrature_test runs in-process, here
 // through the program's printing and exit status.
 TEST(Integrate, BoundsTheErrorOverASampleOfTheSeededTable) {
-  for (const integral_reference::Case& c : integral_reference::random_cases(2024, 2)) {
+  for (const integral_reference::Case& c : integral_reference::random_cases(2024, 1)) {
     const std::vector<std::string> args = {"--tolerance", text(c.tolerance), c.name, text(c.a), text(c.b)};
     EXPECT_TRUE(honest(args, c.tolerance, run(INTEGRATE_PATH, args))) << c.kind;
   }
