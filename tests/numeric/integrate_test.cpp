@@ -1,12 +1,16 @@
 // The integrate program, run as a process, against integrals worked out
 // here from antiderivatives and, for the force curve, from its table by
-// trapezoids.
+// trapezoids, and against those of integral_reference.h; and its output
+// against the bound its quadrature computes.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "integral_reference.h"
 #include "process.h"
+#include "quadrature.h"
 
 namespace {
 
@@ -136,6 +140,81 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
   }
 }
 
+// The printed estimate is at least the true error, and exit status 0
+// comes only with the tolerance met for the true integral of |f|. The
+// value printed is the quadrature's, the estimate its bound rounded up.
+::testing::AssertionResult honest(const std::vector<std::string>& args, double tolerance,
+                                  const etudes::test::RunResult& r) {
+  const std::string name = args[args.size() - 3];
+  const double a = std::strtod(args[args.size() - 2].c_str(), nullptr);
+  const double b = std::strtod(args.back().c_str(), nullptr);
+  std::string what = "integrate";
+  for (const auto& arg : args) what += " " + arg;
+  Output o;
+  if (!parse(r.out, o)) return ::testing::AssertionFailure() << what << ": " << r.out << r.err;
+  for (const auto& f : etudes::numeric::integrands()) {
+    if (f.name != name) continue;
+    const etudes::numeric::Quadrature q = etudes::numeric::integrate(f, a, b, tolerance);
+    if (o.value != q.value || !(o.estimate >= q.error))
+      return ::testing::AssertionFailure() << what << ": " << r.out << "the quadrature gives "
+                                           << text(q.value) << " and the bound " << text(q.error);
+  }
+  const integral_reference::Exact e = integral_reference::exact(name, a, b);
+  const integral_reference::Q error = integral_reference::abs_q(integral_reference::Q(o.value) - e.value);
+  if (error > integral_reference::Q(o.estimate))
+    return ::testing::AssertionFailure()
+           << what << ": " << r.out << "the true error is " << text(static_cast<double>(error));
+  if (r.status == 0 && error > integral_reference::Q(tolerance) * e.l1)
+    return ::testing::AssertionFailure()
+           << what << ": exit 0, but the true error is " << text(static_cast<double>(error))
+           << " for an integral of |f| of " << text(static_cast<double>(e.l1));
+  if (r.status == 3 && r.err.find(" not reached: ") == std::string::npos)
+    return ::testing::AssertionFailure() << what << ": exit 3 with " << r.err;
+  if (r.status != 0 && r.status != 3) return ::testing::AssertionFailure() << what << ": exit " << r.status;
+  return ::testing::AssertionSuccess();
+}
+
+// The intervals where the estimate was found below the true error, or the
+// exit status 0 with the tolerance missed, or nothing integrated.
+TEST(Integrate, BoundsTheErrorInTheReportedCases) {
+  struct {
+    std::vector<std::string> args;
+    double tolerance;
+    int status;
+  } const cases[] = {
+      // Boost's estimate, not scaled to the piece.
+      {{"heaviside_step_function", "0", "100"}, 1e-10, 0},
+      {{"heaviside_step_function", "0", "1e15"}, 1e-10, 0},
+      {{"unknown_function_7", "1", "1.000001"}, 1e-10, 0},
+      // The sum's rounding.
+      {{"heaviside_step_function", "-1000", "1000"}, 1e-10, 0},
+      // Rounded nodes and period reductions far from 0: the first is
+      // 1.5e-10 off at best, beyond the default tolerance.
+      {{"unknown_function_5", "-24999994.064670686", "-24999948.949671"}, 1e-10, 3},
+      {{"unknown_function_6", "10004.433497761507", "10012.997482020199"}, 1e-10, 0},
+      // An ulp or two wide, on a jump: not dropped, no tolerance met.
+      {{"unknown_function_3", "-433.5397861953915", "-433.53978619539146"}, 1e-10, 3},
+      {{"--tolerance", "1e-6", "unknown_function_4", "596.9026041820606", "596.9026041820607"}, 1e-6, 3},
+      // A bound at the largest double is a finite bound.
+      {{"heaviside_step_function", "1e308", "1.7976931348623157e308"}, 1e-10, 0},
+      {{"heaviside_step_function", "1.7976931348623157e308", "-1.7976931348623157e308"}, 1e-10, 0},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(INTEGRATE_PATH, c.args);
+    EXPECT_TRUE(honest(c.args, c.tolerance, r));
+    EXPECT_EQ(r.status, c.status) << c.args[c.args.size() - 3] << " " << r.out << r.err;
+  }
+}
+
+// A sample of the seeded table that quadrature_test runs in-process, here
+// through the program's printing and exit status.
+TEST(Integrate, BoundsTheErrorOverASampleOfTheSeededTable) {
+  for (const integral_reference::Case& c : integral_reference::random_cases(2024, 1)) {
+    const std::vector<std::string> args = {"--tolerance", text(c.tolerance), c.name, text(c.a), text(c.b)};
+    EXPECT_TRUE(honest(args, c.tolerance, run(INTEGRATE_PATH, args))) << c.kind;
+  }
+}
+
 // Near 2^53 doubles lie 2 apart, and sine sampled there is a staircase that
 // no refinement smooths: the value and an honest estimate, exit status 3.
 TEST(Integrate, SaysWhenTheToleranceIsNotReached) {
@@ -184,6 +263,10 @@ TEST(Integrate, RejectsBadInput) {
       {"too_many_pieces", {"unknown_function_3", "0", "1e9"}},
       {"too_many_pieces_of_the_force_curve", {"unknown_function_6", "0", "1e6"}},  // 22 kinks a period
       {"no_finite_integral", {"unknown_function_1", "0", "1e200"}},
+      {"no_finite_integral_up_to_the_largest_double",
+       {"function_to_be_integrated", "0", "1.7976931348623157e308"}},
+      {"no_finite_integral_below_the_largest_double",
+       {"function_to_be_integrated", "0", "1.7976931348623155e308"}},
       {"beyond_the_period_count", {"unknown_function_4", "2e10", "2.0000001e10"}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,136 @@
+// The functions integrate knows: those of sample_functions and integrand's
+// function_to_be_integrated, each with where it jumps, bends or changes sign,
+// how steep it is and how its period reduction rounds.
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "integrand.h"
+#include "numeric_detail.h"
+#include "quadrature.h"
+#include "sample_functions.h"
+
+namespace etudes::numeric {
+namespace {
+
+// The unit roundoff, half the spacing of the doubles at 1.
+constexpr double unit_roundoff = 0x1p-53;
+
+// The doubles nearest to pi/2 and 3*pi/4 (the halving is exact).
+constexpr double quarter_turn = hp / 2;
+constexpr double three_eighths_turn = 3 * hp / 4;
+
+// The kinks of the force curve within one period of 10: the table's times
+// and their mirror images about 5 (0 and 10 being the same point), in
+// increasing order.
+constexpr auto force_kinks = [] {
+  std::array<double, 2 * n_data - 2> kinks{};
+  for (int i = 0; i < n_data; ++i) kinks[i] = time[i];
+  for (int i = 1; i < n_data - 1; ++i) kinks[n_data + i - 1] = 10 - time[n_data - 1 - i];
+  return kinks;
+}();
+
+// The steepest segment of the force curve (1.6 over 0.25), and a little
+// more for the rounding of that quotient.
+constexpr double force_slope = [] {
+  double steepest = 0;
+  for (int i = 0; i + 1 < n_data; ++i) {
+    const double rise = force[i + 1] - force[i];
+    const double s = (rise < 0 ? -rise : rise) / (time[i + 1] - time[i]);
+    if (s > steepest) steepest = s;
+  }
+  return steepest * (1 + 0x1p-40);
+}();
+
+constexpr double origin[] = {0};
+constexpr double one[] = {1};
+constexpr double quarter[] = {quarter_turn};
+constexpr double three_eighths[] = {three_eighths_turn};
+
+// Bounds on |f'| between breaks. The constants are rounded up: sqrt(2)
+// for sin x + cos x, 1 / (2 pi) for the sawtooth, 1 / pi for the triangle.
+double flat(double, double) { return 0; }
+double unit_slope(double, double) { return 1; }
+double sine_plus_cosine_slope(double, double) { return 1.4142135623730951; }
+double sawtooth_slope(double, double) { return 0.1591549430918954; }
+double triangle_slope(double, double) { return 0.31830988618379075; }
+double force_curve_slope(double, double) { return force_slope; }
+// 0 below 1, 2x from 1 on (the interval is cut at 1).
+double clipped_square_slope(double lo, double hi) {
+  return hi > 1 ? 2 * std::fmax(std::fabs(lo), std::fabs(hi)) : 0;
+}
+
+// The absolute error of the computed f where its value nears 0. sin x +
+// cos x cancels: sin and cos each within an ulp of a number below 1 (u
+// each) and their sum rounded (u). 2 - x / pi cancels: x / pi in [1, 2]
+// rounded (at most 2u, at 2). The sawtooth and the force curve, linear
+// from 0, underflow there: half the smallest subnormal for each rounded
+// operation (the division; the product and the division).
+constexpr double sum_cancels = 3 * unit_roundoff;
+constexpr double difference_cancels = 2 * unit_roundoff;
+constexpr double quotient_underflows = std::numeric_limits<double>::denorm_min();
+
+using R = Reduction;
+const Integrand table[] = {
+    {"heaviside_step_function", heaviside_step_function, origin, 0, {}, 1, flat, 0, R::none, 0},
+    {"unknown_function_1", unknown_function_1, one, 0, {}, 1, clipped_square_slope, 0, R::none, 0},
+    {"unknown_function_2",
+     unknown_function_2,
+     {},
+     hp,
+     three_eighths,
+     0,
+     sine_plus_cosine_slope,
+     0,
+     R::none,
+     sum_cancels},
+    {"unknown_function_3", unknown_function_3, {}, hp, origin, 2, flat, period, R::rounded, 0},
+    {"unknown_function_4",
+     unknown_function_4,
+     {},
+     period,
+     origin,
+     1,
+     sawtooth_slope,
+     period,
+     R::rounded,
+     quotient_underflows},
+    {"unknown_function_5",
+     unknown_function_5,
+     {},
+     hp,
+     origin,
+     0,
+     triangle_slope,
+     period,
+     R::rounded,
+     difference_cancels},
+    {"unknown_function_6",
+     unknown_function_6,
+     {},
+     10,
+     force_kinks,
+     0,
+     force_curve_slope,
+     10,
+     R::exact,
+     quotient_underflows},
+    {"unknown_function_7", unknown_function_7, {}, hp, origin, 0, unit_slope, 0, R::none, 0},
+    {"unknown_function_8", unknown_function_8, {}, hp, quarter, 0, unit_slope, 0, R::none, 0},
+    {"function_to_be_integrated",
+     function_to_be_integrated,
+     one,
+     0,
+     {},
+     1,
+     clipped_square_slope,
+     0,
+     R::none,
+     0},
+};
+
+}  // namespace
+
+std::span<const Integrand> integrands() { return table; }
+
+}  // namespace etudes::numeric
