@@ -141,7 +141,7 @@ void OutputFile::discard() {
   write_error_ = 0;
   if (slot_ >= 0) {
     const SignalsHeld held;
-    unlink(temp_.c_str());
+    unlink(temp_);
     forget_file(slot_);
     slot_ = -1;
   }
@@ -171,34 +171,37 @@ bool OutputFile::open(const char* path) {
   Destination where;
   if (!find_destination(path, where)) return fail(Failure::path, errno);
   if (where.fd >= 0) return open_descriptor(where.fd);
-  target_ = where.target;
+  if (where.target.size() >= sizeof target_) return fail(Failure::path, ENAMETOOLONG);
+  *std::copy(where.target.begin(), where.target.end(), target_) = '\0';
   struct stat info;
-  if (stat(target_.c_str(), &info) == 0) {
+  if (stat(target_, &info) == 0) {
     if (S_ISDIR(info.st_mode)) return fail(Failure::path, EISDIR);
     if (!S_ISREG(info.st_mode)) {
       // A FIFO or a device has no folder entry to replace: write it as it is.
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      fd_ = ::open(target_, O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd_ < 0) return fail(Failure::path, errno);
       kind_ = Kind::direct;
       return true;
     }
     // Refuse a file the caller may not write, as writing it in place would.
-    if (access(target_.c_str(), W_OK) != 0) return fail(Failure::path, errno);
+    if (access(target_, W_OK) != 0) return fail(Failure::path, errno);
     old_ = info;
     existed_ = true;
   } else if (errno != ENOENT) {
     return fail(Failure::path, errno);
   }
-  temp_ = temp_pattern(target_);
+  const std::string pattern = temp_pattern(target_);
+  if (pattern.size() >= sizeof temp_) return fail(Failure::path, ENAMETOOLONG);
+  *std::copy(pattern.begin(), pattern.end(), temp_) = '\0';
   // The file and its slot come into being together, as far as the cleanup
   // signals can tell.
   const SignalsHeld held;
-  fd_ = mkostemp(temp_.data(), O_CLOEXEC);  // mode 0600 until commit
+  fd_ = mkostemp(temp_, O_CLOEXEC);  // mode 0600 until commit
   if (fd_ >= 0 && (slot_ = remember_file(temp_)) < 0) {
     const int error = errno;
     close(fd_);
     fd_ = -1;
-    unlink(temp_.c_str());
+    unlink(temp_);
     errno = error;
   }
   // The target may well be writable: say that the folder is the obstacle.
@@ -215,7 +218,7 @@ ssize_t OutputFile::write_bytes(void* cookie, const char* data, size_t size) {
   auto* out = static_cast<OutputFile*>(cookie);
   if (write_all(out->fd_, data, size)) return static_cast<ssize_t>(size);
   if (out->write_error_ == 0) out->write_error_ = errno;
-  return -1;
+  return 0;  // fopencookie's sign of failure: a negative count is taken as a huge one
 }
 
 int OutputFile::close_descriptor(void* cookie) {
@@ -233,8 +236,8 @@ std::FILE* OutputFile::stream() {
 }
 
 const char* OutputFile::name() const {
-  if (kind_ == Kind::replace) return temp_.c_str();
-  if (kind_ == Kind::direct) return target_.c_str();
+  if (kind_ == Kind::replace) return temp_;
+  if (kind_ == Kind::direct) return target_;
   return nullptr;
 }
 
@@ -340,7 +343,7 @@ bool OutputFile::commit() {
   }
   if (ok && kind_ == Kind::replace) {
     const SignalsHeld held;
-    if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (rename(temp_, target_) != 0) {
       ok = false, error = errno;
     } else {
       forget_file(slot_);

@@ -16,6 +16,7 @@
 #ifndef ETUDES_TOOLKIT_OUTPUT_FILE_H
 #define ETUDES_TOOLKIT_OUTPUT_FILE_H
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -100,8 +101,11 @@ class OutputFile {
   int write_error_ = 0;   // the first failed write's errno
   bool existed_ = false;  // the target existed: carry its mode, owner and group
   struct stat old_ {};    // its status when open() looked
-  std::string target_;    // the file written directly or replaced
-  std::string temp_;      // the temporary file
+  // The file written directly or replaced, and the temporary file. Arrays,
+  // not strings: a child forked to produce the output holds no heap block
+  // of its parent's at its end, which a leak check would count.
+  char target_[PATH_MAX] = {};
+  char temp_[PATH_MAX] = {};
   int slot_ = -1;         // its place among the files a signal removes
 };
 

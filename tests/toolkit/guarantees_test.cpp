@@ -288,8 +288,14 @@ TEST(EveryProgram, TakesAFileSizeLimitAsAWriteError) {
 // included: one line that says "out of memory", status 1, until the run
 // needs none of them failed.
 TEST(EveryProgram, SaysOutOfMemoryWhenAnAllocationFails) {
+  // GMP cannot return from a failed allocation, so shuffle_stats ends from
+  // inside the arithmetic, its numbers still allocated: reachable, not
+  // lost, but valgrind's leak check (the run wrapper of make test-valgrind)
+  // counts them. It runs without a wrapper only.
+  const char* wrapper = std::getenv("ETUDES_RUN_WRAPPER");
+  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
   for (const Program& p : programs) {
-    if (p.failing == nullptr) continue;
+    if (p.failing == nullptr || (wrapped && p.name == std::string("shuffle_stats"))) continue;
     SCOPED_TRACE(p.name);
     int status = 1;
     int failed = 0;
