@@ -171,28 +171,21 @@ class Picture {
            !arrows_near(Side::right, line);
   }
 
+  // Packs pixel row `y` of the image into `row`.
   void pack_row(long y, png_byte* row) const {
     RowWriter out(row);
     const long line = floor_div(y - margin_, scale_);
-    if (line < 0 || line >= rows_) {
-      // Above or below the maze: white, except near the arrows of the top
-      // or bottom side, and in the corners, which the side arrows reach.
-      const Side side = line < 0 ? Side::top : Side::bottom;
-      for (long c = -margin_cells; c < cols_ + margin_cells; ++c) {
-        if (c >= 0 && c < cols_ && !arrows_near(side, c))
-          out.put(white, static_cast<size_t>(scale_));
-        else
-          put_margin(out, margin_ + c * scale_, margin_ + (c + 1) * scale_, y);
-      }
-    } else {
-      put_margin(out, 0, margin_, y);
+    put_margin(out, line, -margin_cells, 0, y);
+    if (line >= 0 && line < rows_) {
       const unsigned char* cells = cells_ + line * (cols_ + 1);
       if (scale_ == 1)
         out.put_cells(cells, static_cast<size_t>(cols_));
       else
         for (long c = 0; c < cols_; ++c) out.put(colours.of[cells[c]], static_cast<size_t>(scale_));
-      put_margin(out, margin_ + cols_ * scale_, 2 * margin_ + cols_ * scale_, y);
+    } else {
+      put_margin(out, line, 0, cols_, y);
     }
+    put_margin(out, line, cols_, cols_ + margin_cells, y);
     out.finish();
   }
 
@@ -224,9 +217,24 @@ class Picture {
            arrow(side, i + 1) != Arrow::none;
   }
 
-  // Pixels `x0` to `x1` (not included) of margin row `y`, one by one.
-  void put_margin(RowWriter& out, long x0, long x1, long y) const {
-    for (long x = x0; x < x1; ++x) out.put(margin_colour(x, y));
+  // Whether an arrow may reach the margin's square at `line`, `col`
+  // (counted in cells from the maze's first, so negative before it).
+  bool arrow_may_reach(long line, long col) const {
+    return ((line < 0 || line >= rows_) && arrows_near(line < 0 ? Side::top : Side::bottom, col)) ||
+           ((col < 0 || col >= cols_) && arrows_near(col < 0 ? Side::left : Side::right, line));
+  }
+
+  // The margin's squares from column `c0` to `c1` (not included) of pixel
+  // row `y`, which lies in line `line`: white, or pixel by pixel where an
+  // arrow may reach.
+  void put_margin(RowWriter& out, long line, long c0, long c1, long y) const {
+    for (long c = c0; c < c1; ++c) {
+      if (!arrow_may_reach(line, c)) {
+        out.put(white, static_cast<size_t>(scale_));
+        continue;
+      }
+      for (long x = margin_ + c * scale_; x < margin_ + (c + 1) * scale_; ++x) out.put(margin_colour(x, y));
+    }
   }
 
   // The colour of the margin's pixel (x, y): orange in an arrow, white
