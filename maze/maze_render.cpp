@@ -101,9 +101,12 @@ class RowWriter {
   // has reached a byte's start.
   void put_cells(const unsigned char* c, size_t n) {
     for (; n > 0 && filled_ != 0; --n) put(colours.of[*c++]);
+    // A local pointer: stores through a byte pointer could change at_.
+    png_byte* at = at_;
     for (; n >= 4; n -= 4, c += 4)
-      *at_++ = static_cast<png_byte>(colours.of[c[0]] << 6 | colours.of[c[1]] << 4 | colours.of[c[2]] << 2 |
-                                     colours.of[c[3]]);
+      *at++ = static_cast<png_byte>(colours.of[c[0]] << 6 | colours.of[c[1]] << 4 | colours.of[c[2]] << 2 |
+                                    colours.of[c[3]]);
+    at_ = at;
     for (; n > 0; --n) put(colours.of[*c++]);
   }
 
