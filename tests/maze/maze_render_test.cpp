@@ -1,6 +1,9 @@
 // maze_render as a process: its PNG files are read back with libpng here
-// and every pixel checked against the colour of its cell; the default
-// scale, bad input, and what it does to OUT.
+// and every pixel checked against a picture drawn in the test (each cell's
+// colour, the white margin, the arrows from their corners) and against
+// pictures drawn by hand; the colours' luminance, where the arrows stand
+// and which way they point; the default scale, bad input, and what it does
+// to OUT.
 #include <gtest/gtest.h>
 #include <png.h>
 
