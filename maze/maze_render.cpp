@@ -1,8 +1,10 @@
 // maze_render [--scale N] [IN [OUT]]
 // Draws a maze text file as a PNG image: one square of N x N pixels per
-// cell, a wall "X" black, a path (space) white, a route cell "." red, any
-// other byte grey. IN and OUT default to, and "-" names, the standard
-// streams; a file OUT is replaced only once the image is complete.
+// cell, a wall "X" black, a path (space) white, a route cell "." orange, any
+// other byte grey, inside a white margin two cells wide, where an orange
+// arrow points into the entrance and one out of every exit. IN and OUT
+// default to, and "-" names, the standard streams; a file OUT is replaced
+// only once the image is complete.
 #include <errno.h>
 #include <png.h>
 #include <setjmp.h>
@@ -29,18 +31,28 @@ using toolkit::quoted;
 constexpr Program program = {"maze_render", "[--scale N] [IN [OUT]]",
                              "Draw the maze text file IN as a PNG image in OUT: one square of N x N\n"
                              "pixels per cell, a wall 'X' black, a path (space) white, a route cell '.'\n"
-                             "red and any other byte grey. IN and OUT default to standard input and\n"
-                             "output; '-' names them too.\n"
+                             "orange and any other byte grey, inside a white margin two cells wide.\n"
+                             "In the margin an orange arrow points into the entrance (the first path or\n"
+                             "route cell of the top row) and one out of every other opening of the\n"
+                             "border. IN and OUT default to standard input and output; '-' names them\n"
+                             "too.\n"
                              "\n"
                              "      --scale N  pixels per cell side, a whole number of at least 1\n"
                              "                   (default: the largest that keeps the longer side of\n"
-                             "                   the image within 1024 pixels, and at least 1)\n"
+                             "                   the image, margin included, within 1024 pixels, and\n"
+                             "                   at least 1; give a large maze 2 or more to see it)\n"
                              "      --help     display this help and exit\n"
                              "      --version  output version information and exit\n"};
 
-// The palette, in the order of the indices that the cells map to.
-enum Colour : uint8_t { black, white, red, grey };
-constexpr png_color palette[] = {{0, 0, 0}, {255, 255, 255}, {230, 0, 0}, {128, 128, 128}};
+// The palette, in the order of the indices that the cells map to. The
+// route's orange (Okabe and Ito's colour-blind-safe palette) lies between
+// black and white in luminance, apart from the grey, so that it shows in
+// greyscale and to colour-blind readers.
+enum Colour : uint8_t { black, white, orange, grey };
+constexpr png_color palette[] = {{0, 0, 0}, {255, 255, 255}, {230, 159, 0}, {128, 128, 128}};
+
+// The white margin around the maze, in cells on each side.
+constexpr long margin_cells = 2;
 
 constexpr size_t default_longer_side = 1024;
 
@@ -54,41 +66,205 @@ struct ColourTable {
     for (int b = 0; b < 256; ++b) of[b] = grey;
     of[static_cast<uint8_t>('X')] = black;
     of[static_cast<uint8_t>(' ')] = white;
-    of[static_cast<uint8_t>('.')] = red;
+    of[static_cast<uint8_t>('.')] = orange;
   }
 };
 constexpr ColourTable colours;
 
-// Packs one line of cells into a row of 2-bit pixels, `scale` pixels per
-// cell, the first pixel in the byte's high bits (PNG's order).
-void pack_row(const char* cells, size_t cols, size_t scale, png_byte* row) {
-  const auto* c = reinterpret_cast<const unsigned char*>(cells);
-  if (scale == 1) {
-    size_t i = 0;
-    for (; i + 4 <= cols; i += 4)
-      *row++ = static_cast<png_byte>(colours.of[c[i]] << 6 | colours.of[c[i + 1]] << 4 |
-                                     colours.of[c[i + 2]] << 2 | colours.of[c[i + 3]]);
-    if (i < cols) {
-      unsigned byte = 0;
-      for (unsigned k = 0; k < 4; ++k) byte = byte << 2 | (i + k < cols ? colours.of[c[i + k]] : 0u);
-      *row = static_cast<png_byte>(byte);
-    }
-    return;
-  }
-  unsigned byte = 0, filled = 0;
-  for (size_t i = 0; i < cols; ++i) {
-    const unsigned colour = colours.of[c[i]];
-    for (size_t k = 0; k < scale; ++k) {
-      byte = byte << 2 | colour;
-      if (++filled == 4) {
-        *row++ = static_cast<png_byte>(byte);
-        byte = 0;
-        filled = 0;
-      }
+// Appends 2-bit pixels to a row, the first pixel in a byte's high bits
+// (PNG's order).
+class RowWriter {
+ public:
+  explicit RowWriter(png_byte* row) : at_(row) {}
+
+  void put(unsigned colour) {
+    byte_ = byte_ << 2 | colour;
+    if (++filled_ == 4) {
+      *at_++ = static_cast<png_byte>(byte_);
+      byte_ = 0;
+      filled_ = 0;
     }
   }
-  if (filled > 0) *row = static_cast<png_byte>(byte << (2 * (4 - filled)));
+
+  // `n` pixels of one colour, whole bytes at once.
+  void put(unsigned colour, size_t n) {
+    for (; n > 0 && filled_ != 0; --n) put(colour);
+    if (n >= 4) {
+      memset(at_, static_cast<int>(colour * 0x55u), n / 4);
+      at_ += n / 4;
+      n %= 4;
+    }
+    for (; n > 0; --n) put(colour);
+  }
+
+  // One pixel for each of `n` cells, four cells to a byte once the row
+  // has reached a byte's start.
+  void put_cells(const unsigned char* c, size_t n) {
+    for (; n > 0 && filled_ != 0; --n) put(colours.of[*c++]);
+    // A local pointer: stores through a byte pointer could change at_.
+    png_byte* at = at_;
+    for (; n >= 4; n -= 4, c += 4)
+      *at++ = static_cast<png_byte>(colours.of[c[0]] << 6 | colours.of[c[1]] << 4 | colours.of[c[2]] << 2 |
+                                    colours.of[c[3]]);
+    at_ = at;
+    for (; n > 0; --n) put(colours.of[*c++]);
+  }
+
+  // Pads the last byte's low bits with zeros.
+  void finish() {
+    if (filled_ > 0) *at_ = static_cast<png_byte>(byte_ << (2 * (4 - filled_)));
+  }
+
+ private:
+  png_byte* at_;
+  unsigned byte_ = 0, filled_ = 0;
+};
+
+enum class Side : uint8_t { top, bottom, left, right };
+enum class Arrow : uint8_t { none, inward, outward };
+
+// Whether a pixel of the margin lies in the arrow beside an opening:
+// `depth` pixels out from the maze (0: touching it), `along` pixels on from
+// the first pixel of the opening's cell. The arrow is a triangle as deep as
+// the margin and three cells wide at its base, centred on the opening; an
+// arrow pointing in has its base on the margin's outer edge and its tip at
+// the opening, one pointing out the reverse. A pixel counts by its centre;
+// in these units (the distances times 4 * margin_cells, and twice the
+// distance from the tip) one side is even and the other odd, so no centre
+// lies on an edge.
+bool in_arrow(Arrow arrow, long depth, long along, long scale) {
+  if (arrow == Arrow::none) return false;
+  const long from_middle = 2 * margin_cells * (2 * along + 1 - scale);
+  const long from_tip = arrow == Arrow::inward ? 2 * depth + 1 : 2 * margin_cells * scale - 2 * depth - 1;
+  return labs(from_middle) <= 3 * from_tip;
 }
+
+// Rounds a / b down, for b > 0.
+long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The image: the maze's cells in the middle, the margin around them, and
+// the arrows at the openings (the border cells that hold a path or the
+// route). The entrance is the first of them in the top row, the one where
+// maze_solve starts; every other opening is an exit, its arrow on the
+// bottom side if it lies in the last row, else on the left or right side,
+// else on the top.
+class Picture {
+ public:
+  Picture(const MazeText& maze, size_t scale)
+      : cells_(reinterpret_cast<const unsigned char*>(maze.bytes())),
+        rows_(static_cast<long>(maze.rows())),
+        cols_(static_cast<long>(maze.cols())),
+        scale_(static_cast<long>(scale)),
+        margin_(margin_cells * scale_) {
+    for (long c = 0; c < cols_; ++c)
+      if (open(0, c)) {
+        entrance_ = c;
+        break;
+      }
+  }
+
+  size_t width() const { return static_cast<size_t>(cols_ * scale_ + 2 * margin_); }
+  size_t height() const { return static_cast<size_t>(rows_ * scale_ + 2 * margin_); }
+
+  // Whether pixel row `y` is pixel row `y - 1` again: within one line of
+  // cells, when no arrow lies in the margin beside it.
+  bool repeats_row(long y) const {
+    const long line = floor_div(y - margin_, scale_);
+    return line >= 0 && line < rows_ && (y - margin_) % scale_ != 0 && !arrows_near(Side::left, line) &&
+           !arrows_near(Side::right, line);
+  }
+
+  // Packs pixel row `y` of the image into `row`.
+  void pack_row(long y, png_byte* row) const {
+    RowWriter out(row);
+    const long line = floor_div(y - margin_, scale_);
+    put_margin(out, line, -margin_cells, 0, y);
+    if (line >= 0 && line < rows_) {
+      const unsigned char* cells = cells_ + line * (cols_ + 1);
+      if (scale_ == 1)
+        out.put_cells(cells, static_cast<size_t>(cols_));
+      else
+        for (long c = 0; c < cols_; ++c) out.put(colours.of[cells[c]], static_cast<size_t>(scale_));
+    } else {
+      put_margin(out, line, 0, cols_, y);
+    }
+    put_margin(out, line, cols_, cols_ + margin_cells, y);
+    out.finish();
+  }
+
+ private:
+  bool open(long line, long col) const {
+    const unsigned char cell = cells_[line * (cols_ + 1) + col];
+    return cell == ' ' || cell == '.';
+  }
+
+  // The arrow beside cell `i` of a side (a column of the top or bottom
+  // side, a line of the left or right), none for an `i` past the side.
+  Arrow arrow(Side side, long i) const {
+    const bool across = side == Side::top || side == Side::bottom;
+    if (i < 0 || i >= (across ? cols_ : rows_)) return Arrow::none;
+    const long line = side == Side::top ? 0 : side == Side::bottom ? rows_ - 1 : i;
+    const long col = across ? i : side == Side::left ? 0 : cols_ - 1;
+    if (!open(line, col)) return Arrow::none;
+    if (line == 0 && col == entrance_) return side == Side::top ? Arrow::inward : Arrow::none;
+    const Side exit_side = line == rows_ - 1  ? Side::bottom
+                           : col == 0         ? Side::left
+                           : col == cols_ - 1 ? Side::right
+                                              : Side::top;
+    return exit_side == side ? Arrow::outward : Arrow::none;
+  }
+
+  // An arrow reaches one cell to each side of its own.
+  bool arrows_near(Side side, long i) const {
+    return arrow(side, i - 1) != Arrow::none || arrow(side, i) != Arrow::none ||
+           arrow(side, i + 1) != Arrow::none;
+  }
+
+  // Whether an arrow may reach the margin's square at `line`, `col`
+  // (counted in cells from the maze's first, so negative before it).
+  bool arrow_may_reach(long line, long col) const {
+    return ((line < 0 || line >= rows_) && arrows_near(line < 0 ? Side::top : Side::bottom, col)) ||
+           ((col < 0 || col >= cols_) && arrows_near(col < 0 ? Side::left : Side::right, line));
+  }
+
+  // The margin's squares from column `c0` to `c1` (not included) of pixel
+  // row `y`, which lies in line `line`: white, or pixel by pixel where an
+  // arrow may reach.
+  void put_margin(RowWriter& out, long line, long c0, long c1, long y) const {
+    for (long c = c0; c < c1; ++c) {
+      if (!arrow_may_reach(line, c)) {
+        out.put(white, static_cast<size_t>(scale_));
+        continue;
+      }
+      for (long x = margin_ + c * scale_; x < margin_ + (c + 1) * scale_; ++x) out.put(margin_colour(x, y));
+    }
+  }
+
+  // The colour of the margin's pixel (x, y): orange in an arrow, white
+  // elsewhere. Only the arrows beside the three nearest cells can reach it.
+  unsigned margin_colour(long x, long y) const {
+    const long bottom = margin_ + rows_ * scale_, right = margin_ + cols_ * scale_;
+    if (y < margin_ || y >= bottom) {
+      const Side side = y < margin_ ? Side::top : Side::bottom;
+      const long depth = y < margin_ ? margin_ - 1 - y : y - bottom;
+      const long near = floor_div(x - margin_, scale_);
+      for (long c = near - 1; c <= near + 1; ++c)
+        if (in_arrow(arrow(side, c), depth, x - margin_ - c * scale_, scale_)) return orange;
+    }
+    if (x < margin_ || x >= right) {
+      const Side side = x < margin_ ? Side::left : Side::right;
+      const long depth = x < margin_ ? margin_ - 1 - x : x - right;
+      const long near = floor_div(y - margin_, scale_);
+      for (long r = near - 1; r <= near + 1; ++r)
+        if (in_arrow(arrow(side, r), depth, y - margin_ - r * scale_, scale_)) return orange;
+    }
+    return white;
+  }
+
+  const unsigned char* cells_;
+  long rows_, cols_, scale_, margin_;
+  long entrance_ = -1;  // its column; -1: no opening in the top row
+};
 
 // Where libpng writes, and what went wrong if it stopped.
 struct Sink {
@@ -118,7 +294,9 @@ void on_warning(png_structp, png_const_charp) {}
 // Writes the image; false when libpng stopped (the reason in `sink`), or
 // when memory for a row ran out (sink->write_error is then ENOMEM). Holds
 // nothing with a destructor, as libpng leaves by longjmp.
-bool write_png(Sink& sink, const MazeText& maze, size_t scale, png_uint_32 width, png_uint_32 height) {
+bool write_png(Sink& sink, const Picture& picture) {
+  const auto width = static_cast<png_uint_32>(picture.width());
+  const auto height = static_cast<png_uint_32>(picture.height());
   const size_t row_bytes = (static_cast<size_t>(width) + 3) / 4;
   png_byte* const row = static_cast<png_byte*>(malloc(row_bytes));
   if (row == nullptr) {
@@ -146,10 +324,9 @@ bool write_png(Sink& sink, const MazeText& maze, size_t scale, png_uint_32 width
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_level(png, row_bytes * height <= small_image_bytes ? 9 : 1);
   png_write_info(png, info);
-  const size_t stride = maze.cols() + 1;
-  for (size_t r = 0; r < maze.rows(); ++r) {
-    pack_row(maze.bytes() + r * stride, maze.cols(), scale, row);
-    for (size_t k = 0; k < scale; ++k) png_write_row(png, row);
+  for (long y = 0; y < static_cast<long>(height); ++y) {
+    if (!picture.repeats_row(y)) picture.pack_row(y, row);
+    png_write_row(png, row);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -191,19 +368,19 @@ int run(int argc, char** argv) {
   MazeText maze;
   if (!maze.load(program, in_path)) return 1;
   const size_t longer = maze.rows() > maze.cols() ? maze.rows() : maze.cols();
-  if (scale == 0) scale = longer < default_longer_side ? default_longer_side / longer : 1;
+  const size_t framed = longer + 2 * margin_cells;  // cells across the image's longer side
+  if (scale == 0) scale = framed < default_longer_side ? default_longer_side / framed : 1;
   // PNG counts pixels in 31 bits.
-  if (scale > PNG_UINT_31_MAX / longer) {
+  if (scale > PNG_UINT_31_MAX / framed) {
     return fail(program,
-                "cannot render %s: at %zu pixels per cell, its %zu-cell side passes PNG's limit of %u pixels",
-                quoted(in_path).c_str(), scale, longer, static_cast<unsigned>(PNG_UINT_31_MAX));
+                "cannot render %s: at %zu pixels per cell, its %zu-cell side, %zu cells with the margin, "
+                "passes PNG's limit of %u pixels",
+                quoted(in_path).c_str(), scale, longer, framed, static_cast<unsigned>(PNG_UINT_31_MAX));
   }
-  const auto width = static_cast<png_uint_32>(maze.cols() * scale);
-  const auto height = static_cast<png_uint_32>(maze.rows() * scale);
 
   Sink sink{out.stream()};
   if (sink.stream == nullptr) return toolkit::output_failed(program, out, out_path);
-  if (write_png(sink, maze, scale, width, height) && out.commit()) return 0;
+  if (write_png(sink, Picture(maze, scale)) && out.commit()) return 0;
   if (sink.write_error == ENOMEM)
     return fail(program, "cannot render %s: out of memory", quoted(in_path).c_str());
   if (sink.write_error == 0 && sink.message[0] != '\0')
