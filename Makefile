@@ -93,8 +93,9 @@ install: build
 uninstall:
 	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
 
-# The Debian packages libetudes0, libetudes-dev and etudes, in build/package/
-# (scripts/build-debs, from the metadata in packaging/debian/).
+# The Debian packages libetudes0, libetudes-dev and etudes, and the -dbgsym
+# packages of the first and the last, in build/package/ (scripts/build-debs,
+# from the metadata in packaging/debian/).
 deb:
 	$(call need,$(BUILD_PKGS) dpkg-dev file binutils)
 	CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/build-debs $(JOBS)

@@ -11,16 +11,19 @@
 #                  #include <etudes/NAME.h> and no flag at all, with the
 #                  plain "NAME.h" through pkg-config, and through CMake's
 #                  find_package
+#   *-dbgsym       the debugging symbols of each program and library are
+#                  where gdb looks for them, by build ID
 # Needs root (or sudo): it changes the system. Refuses to start when one of
 # the packages is installed already.
 #   deb.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb)
 set -eu
 dir=$(cd "$1" && pwd)
 drivers=$(cd "$(dirname "$0")/../link/drivers" && pwd)
-packages="etudes libetudes-dev libetudes0"
+packages="etudes libetudes-dev libetudes0 etudes-dbgsym libetudes0-dbgsym"
 runtime=$(ls "$dir"/libetudes0_*.deb)
 dev=$(ls "$dir"/libetudes-dev_*.deb)
 tools=$(ls "$dir"/etudes_*.deb)
+dbgsym="$(ls "$dir"/libetudes0-dbgsym_*.ddeb) $(ls "$dir"/etudes-dbgsym_*.ddeb)"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -50,8 +53,10 @@ field() { dpkg-deb -f "$1" "$2"; }
 field "$tools" Depends | grep -q "libetudes0 (>= $upstream)" || fail "etudes depends on: $(field "$tools" Depends)"
 [ "$(dpkg-deb -I "$runtime" triggers)" = "activate-noawait ldconfig" ] || fail "libetudes0 has no ldconfig trigger"
 
-files=$(for deb in "$runtime" "$dev" "$tools"; do dpkg-deb -c "$deb"; done | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./#/#')
-$sudo dpkg -i "$runtime" "$dev" "$tools" >/dev/null
+# shellcheck disable=SC2086
+files=$(for deb in "$runtime" "$dev" "$tools" $dbgsym; do dpkg-deb -c "$deb"; done | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./#/#')
+# shellcheck disable=SC2086
+$sudo dpkg -i "$runtime" "$dev" "$tools" $dbgsym >/dev/null
 installed=1
 
 # libetudes0: the trigger ran ldconfig.
@@ -64,6 +69,14 @@ to_base --version | grep -qx "to_base (etudes) $upstream" || fail "to_base --ver
 for program in maze_expand maze_query plot_function integrate list_demo to_base shuffle_demo repeat_shuffle_demo shuffle_stats; do
   ldd "/usr/bin/$program" | grep -Eq "lib[a-z_]+\.so\.0 => (/usr)?/lib/$multiarch/" ||
     fail "$program does not load a module's shared library from the system"
+done
+
+# The debugging symbols, where gdb looks for them by build ID.
+for binary in /usr/bin/maze_generate "$(readlink -f /usr/lib/"$multiarch"/libmaze_grid.so.0)"; do
+  id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
+  debug=/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug
+  readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "no debugging symbols of $binary at $debug"
+  if readelf -S "$binary" | grep -q '\.debug_info'; then fail "$binary is not stripped"; fi
 done
 
 # The pages: man 3etudes finds a function's page, whatis says whose it is,
@@ -143,4 +156,4 @@ done
 if ls /var/lib/dpkg/info/libetudes0[.:]* /var/lib/dpkg/info/libetudes-dev[.:]* /var/lib/dpkg/info/etudes[.:]* >/dev/null 2>&1; then
   fail "dpkg's records of the packages are left in /var/lib/dpkg/info"
 fi
-echo "libetudes0, libetudes-dev, etudes $version: installed, used, removed and purged without a trace"
+echo "libetudes0, libetudes-dev, etudes and the -dbgsym packages $version: installed, used, removed and purged without a trace"

@@ -1,13 +1,16 @@
 #!/bin/sh
-# Judges the three packages of `make deb` as Debian does: lintian, every
+# Judges the packages of `make deb` (and their -dbgsym packages) as Debian
+# does: lintian, every
 # check on, fails on any error or warning and prints every tag it finds
 # (info and pedantic ones too), with the overrides the packages carry
 # (packaging/debian/*.lintian-overrides, each with the comment that says
 # why) shown as such.
-#   lintian.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb)
+#   lintian.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb
+#                      and libetudes0-dbgsym_*.ddeb, etudes-dbgsym_*.ddeb)
 set -eu
 dir=$1
-set -- "$dir"/libetudes0_*.deb "$dir"/libetudes-dev_*.deb "$dir"/etudes_*.deb
+set -- "$dir"/libetudes0_*.deb "$dir"/libetudes-dev_*.deb "$dir"/etudes_*.deb \
+  "$dir"/libetudes0-dbgsym_*.ddeb "$dir"/etudes-dbgsym_*.ddeb
 for deb in "$@"; do
   [ -f "$deb" ] || { echo "lintian.sh: no $deb: run make deb first"; exit 1; }
 done

@@ -22,7 +22,7 @@ for copy in $copies; do
 done
 status=0
 count=0
-for deb in "$work/a/build/package/"*.deb; do
+for deb in "$work/a/build/package/"*.deb "$work/a/build/package/"*.ddeb; do
   name=$(basename "$deb")
   count=$((count + 1))
   other=$work/another-build-folder/build/package/$name
@@ -38,6 +38,6 @@ for deb in "$work/a/build/package/"*.deb; do
   diff -r "$work/unpacked-a" "$work/unpacked-another-build-folder" || true
   rm -rf "$work/unpacked-a" "$work/unpacked-another-build-folder"
 done
-[ $count -eq 3 ] || { echo "reproducible.sh: $count packages built, not 3"; exit 1; }
-[ $status -eq 0 ] && echo "reproducible: commit $commit gives the same 3 packages twice"
+[ $count -eq 5 ] || { echo "reproducible.sh: $count packages built, not 5"; exit 1; }
+[ $status -eq 0 ] && echo "reproducible: commit $commit gives the same 5 packages twice"
 exit $status
