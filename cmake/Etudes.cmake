@@ -42,7 +42,7 @@ endif()
 #   DEFINES MACRO=VALUE...   # public compile definitions (also in the .pc Cflags)
 #   OPTIONS flag...          # private compile options
 #   [CXX_RUNTIME])           # the library calls into libstdc++: C users link it
-# Builds libNAME.a (target NAME, which the suite's own programs and tests link)
+# Builds libNAME.a (target NAME, which the suite's tests and fuzz targets link)
 # and libNAME.so.0 (target NAME_shared), which the installed programs link.
 # Installed, they are etudes::NAME (the shared library) and
 # etudes::NAME_static. EXPORTS and HOOKS also give each name a man page that
