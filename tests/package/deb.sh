@@ -15,7 +15,8 @@
 #                  where gdb looks for them, by build ID
 # Needs root (or sudo): it changes the system. Refuses to start when one of
 # the packages is installed already.
-#   deb.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb)
+#   deb.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb
+#                  and libetudes0-dbgsym_*.ddeb, etudes-dbgsym_*.ddeb)
 set -eu
 dir=$(cd "$1" && pwd)
 drivers=$(cd "$(dirname "$0")/../link/drivers" && pwd)
