@@ -22,7 +22,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb bench figures mutants clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants clean
 
 all: build
 
@@ -104,12 +104,23 @@ install: build
 uninstall:
 	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
 
-# build/package/etudes_VERSION_ARCH.deb, installing under /usr.
+# The Debian packages libetudes0, libetudes-dev and etudes, and the -dbgsym
+# packages of the first and the last, in build/package/ (scripts/build-debs,
+# from the metadata in packaging/debian/).
 deb:
-	$(call need,$(BUILD_PKGS) dpkg-dev file)
-	cmake --preset package $(CMAKE_ARGS)
-	cmake --build --preset package -j $(JOBS)
-	cd build/package && cpack -G DEB
+	$(call need,$(BUILD_PKGS) dpkg-dev file binutils)
+	CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/build-debs $(JOBS)
+
+# lintian on the packages of make deb: fails on any error or warning.
+lintian: deb
+	$(call need,lintian)
+	sh tests/package/lintian.sh build/package
+
+# Builds the packages twice, each from a fresh copy of the committed tree,
+# and checks that they are the same bytes.
+reproducible:
+	$(call need,$(BUILD_PKGS) dpkg-dev file binutils git)
+	JOBS=$(JOBS) sh tests/package/reproducible.sh
 
 clean:
 	rm -rf build

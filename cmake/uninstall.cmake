@@ -1,6 +1,8 @@
 # cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
 # Removes every file that the last `cmake --install` of that build recorded,
-# then the folders of etudes' own that are left empty.
+# then the folders that the install created (install_folders.txt beside the
+# manifest, written by record_folders.cmake), deepest first, each only once
+# it is empty: a folder that was there before the install stays.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "no install manifest at '${MANIFEST}': nothing was installed from this build")
 endif()
@@ -14,14 +16,33 @@ foreach(file IN LISTS files)
   get_filename_component(folder "${file}" DIRECTORY)
   list(APPEND folders "${folder}")
 endforeach()
-# The folders only etudes puts files in: include/etudes, lib/cmake/etudes,
-# share/doc/etudes and its examples.
+# The folders only etudes puts files in (include/etudes, lib/cmake/etudes,
+# share/doc/etudes...), for an install that left no record.
+list(FILTER folders INCLUDE REGEX "/etudes(/|$)")
+get_filename_component(record_dir "${MANIFEST}" DIRECTORY)
+set(record "${record_dir}/install_folders.txt")
+if(EXISTS "${record}")
+  file(STRINGS "${record}" created)
+  list(POP_FRONT created)
+  list(APPEND folders ${created})
+endif()
+# Deepest first: a path is longer than its parent's.
 list(REMOVE_DUPLICATES folders)
+set(keyed "")
 foreach(folder IN LISTS folders)
-  if(folder MATCHES "/etudes(/|$)")
-    file(GLOB left "${folder}/*")
+  string(LENGTH "${folder}" length)
+  math(EXPR key "100000 - ${length}")
+  list(APPEND keyed "${key}|${folder}")
+endforeach()
+list(SORT keyed COMPARE NATURAL)
+foreach(entry IN LISTS keyed)
+  string(REGEX REPLACE "^[0-9]+\\|" "" folder "${entry}")
+  if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+    file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
     if(NOT left)
+      message(STATUS "Removing ${folder}/")
       file(REMOVE_RECURSE "${folder}")
     endif()
   endif()
 endforeach()
+file(REMOVE "${record}")
