@@ -16,6 +16,16 @@
 #include <string>
 
 #ifdef ETUDES_BIG_INTEGER_CPP_INT
+#include <boost/config.hpp>
+#ifdef ETUDES_BIG_INTEGER_32_BIT_LIMBS
+// For wasm32, which multiplies 64-bit integers but has no 64 x 64 -> 128-bit
+// product: with 64-bit limbs (Boost's choice wherever the compiler has
+// __int128) every limb product is a call to compiler-rt's __multi3 and
+// every limb division one to __udivti3; 32-bit limbs keep each in one
+// instruction. The table of 2000 cards and 64 shuffles takes a third of
+// the time in Chromium.
+#undef BOOST_HAS_INT128
+#endif
 #include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cmath>
@@ -60,6 +70,47 @@ inline void mul(Integer& r, const Integer& a, std::uint64_t b) { r.get() = a.get
 inline void addmul(Integer& r, const Integer& a, const Integer& b) { r.get() += a.get() * b.get(); }
 inline void addmul(Integer& r, const Integer& a, std::uint64_t b) { r.get() += a.get() * b; }
 inline void submul(Integer& r, const Integer& a, const Integer& b) { r.get() -= a.get() * b.get(); }
+
+// r = a x + b y for a, b >= 0 and x, y < 2^15; r may be a, not b. One pass
+// over the limbs, where cpp_int's own operations take three (a x in place,
+// b y into a temporary, the sum) and an allocation: this is the step of
+// the Eulerian numbers, which take most of shuffle_stats' time, and it
+// makes them half as long again as fast in Chromium. The bound on x and y
+// keeps a x + b y + carry within a double limb.
+inline void combine(Integer& r, const Integer& a, std::uint32_t x, const Integer& b, std::uint32_t y) {
+  using boost::multiprecision::double_limb_type;
+  using boost::multiprecision::limb_type;
+  constexpr unsigned limb_bits = sizeof(limb_type) * 8;
+  auto& out = r.get().backend();
+  const auto& first = a.get().backend();
+  const auto& second = b.get().backend();
+  const unsigned first_size = first.size(), second_size = second.size();
+  const unsigned size = std::max(first_size, second_size);
+  out.resize(size + 1, size + 1);  // may move the limbs of a, when r is a
+  limb_type* const to = out.limbs();
+  const limb_type* const p = first.limbs();
+  const limb_type* const q = second.limbs();
+  double_limb_type carry = 0;
+  unsigned i = 0;
+  for (; i < std::min(first_size, second_size); ++i) {
+    carry += static_cast<double_limb_type>(p[i]) * x + static_cast<double_limb_type>(q[i]) * y;
+    to[i] = static_cast<limb_type>(carry);
+    carry >>= limb_bits;
+  }
+  for (; i < first_size; ++i) {
+    carry += static_cast<double_limb_type>(p[i]) * x;
+    to[i] = static_cast<limb_type>(carry);
+    carry >>= limb_bits;
+  }
+  for (; i < second_size; ++i) {
+    carry += static_cast<double_limb_type>(q[i]) * y;
+    to[i] = static_cast<limb_type>(carry);
+    carry >>= limb_bits;
+  }
+  to[size] = static_cast<limb_type>(carry);
+  out.sign(false);
+  out.normalize();
+}
 inline void mul_2exp(Integer& r, const Integer& a, std::uint64_t bits) { r.get() = a.get() << bits; }
 inline void abs(Integer& r, const Integer& a) { r.get() = boost::multiprecision::abs(a.get()); }
 
@@ -101,44 +152,9 @@ inline double mantissa_and_exponent(long* exp, const Integer& a) {
 
 inline std::string decimal(const Integer& a) { return a.get().str(); }
 
-namespace detail {
-
-// first (first + 1) ... (first + count - 1), count >= 1, as a balanced tree
-// of products, so that the large multiplications are of equal sizes.
-inline boost::multiprecision::cpp_int rising_product(const boost::multiprecision::cpp_int& first,
-                                                     std::uint64_t count) {
-  if (count <= 8) {
-    boost::multiprecision::cpp_int p = first;
-    for (std::uint64_t i = 1; i < count; ++i) p *= first + i;
-    return p;
-  }
-  const std::uint64_t half = count / 2;
-  return rising_product(first, half) * rising_product(first + half, count - half);
-}
-
-}  // namespace detail
-
-inline void factorial(Integer& r, std::uint64_t n) {
-  r.get() = n < 2 ? boost::multiprecision::cpp_int(1) : detail::rising_product(1, n);
-}
 inline void pow(Integer& r, std::uint64_t base, std::uint64_t e) {
   r.get() = boost::multiprecision::pow(boost::multiprecision::cpp_int(base), static_cast<unsigned>(e));
 }
-// r = C(n, k) for n >= 0.
-inline void binomial(Integer& r, const Integer& n, std::uint64_t k) {
-  if (k == 0) {
-    r.get() = 1;
-    return;
-  }
-  if (n.get() < k) {
-    r.get() = 0;
-    return;
-  }
-  Integer k_factorial;
-  factorial(k_factorial, k);
-  r.get() = detail::rising_product(n.get() - k + 1, k) / k_factorial.get();
-}
-inline void binomial(Integer& r, std::uint64_t n, std::uint64_t k) { binomial(r, Integer(n), k); }
 
 // Calls `handler`, which must not return, when an allocation fails: one of
 // the numbers', or any other of operator new.
@@ -186,6 +202,11 @@ inline void mul(Integer& r, const Integer& a, std::uint64_t b) { mpz_mul_ui(r.ge
 inline void addmul(Integer& r, const Integer& a, const Integer& b) { mpz_addmul(r.get(), a.get(), b.get()); }
 inline void addmul(Integer& r, const Integer& a, std::uint64_t b) { mpz_addmul_ui(r.get(), a.get(), b); }
 inline void submul(Integer& r, const Integer& a, const Integer& b) { mpz_submul(r.get(), a.get(), b.get()); }
+// r = a x + b y for a, b >= 0 and x, y < 2^15; r may be a, not b.
+inline void combine(Integer& r, const Integer& a, std::uint32_t x, const Integer& b, std::uint32_t y) {
+  mpz_mul_ui(r.get(), a.get(), x);
+  mpz_addmul_ui(r.get(), b.get(), y);
+}
 inline void mul_2exp(Integer& r, const Integer& a, std::uint64_t bits) {
   mpz_mul_2exp(r.get(), a.get(), bits);
 }
@@ -223,11 +244,7 @@ inline std::string decimal(const Integer& a) {
   return s;
 }
 
-inline void factorial(Integer& r, std::uint64_t n) { mpz_fac_ui(r.get(), n); }
 inline void pow(Integer& r, std::uint64_t base, std::uint64_t e) { mpz_ui_pow_ui(r.get(), base, e); }
-// r = C(n, k) for n >= 0.
-inline void binomial(Integer& r, const Integer& n, std::uint64_t k) { mpz_bin_ui(r.get(), n.get(), k); }
-inline void binomial(Integer& r, std::uint64_t n, std::uint64_t k) { mpz_bin_uiui(r.get(), n, k); }
 
 namespace detail {
 
@@ -260,6 +277,58 @@ inline void on_allocation_failure(void (*handler)()) {
 }
 
 #endif
+
+// r = first (first + 1) ... (first + count - 1), count >= 1, as a balanced
+// tree of products, so that the large multiplications are of equal sizes.
+inline void rising_product(Integer& r, const Integer& first, std::uint64_t count) {
+  if (count <= 16) {
+    set(r, first);
+    Integer factor;
+    for (std::uint64_t i = 1; i < count; ++i) {
+      add(factor, first, i);
+      mul(r, r, factor);
+    }
+    return;
+  }
+  const std::uint64_t half = count / 2;
+  Integer upper_first, upper;
+  rising_product(r, first, half);
+  add(upper_first, first, half);
+  rising_product(upper, upper_first, count - half);
+  mul(r, r, upper);
+}
+
+// r = n!
+inline void factorial(Integer& r, std::uint64_t n) {
+#ifdef ETUDES_BIG_INTEGER_CPP_INT
+  if (n < 2)
+    set(r, 1);
+  else
+    rising_product(r, Integer(1), n);
+#else
+  mpz_fac_ui(r.get(), n);
+#endif
+}
+
+// r = C(n, k).
+inline void binomial(Integer& r, std::uint64_t n, std::uint64_t k) {
+#ifdef ETUDES_BIG_INTEGER_CPP_INT
+  if (k > n) {
+    set(r, 0);
+    return;
+  }
+  if (k == 0) {
+    set(r, 1);
+    return;
+  }
+  Integer k_factorial;
+  factorial(k_factorial, k);
+  rising_product(r, Integer(n - k + 1), k);
+  divexact(r, r, k_factorial);
+#else
+  mpz_bin_uiui(r.get(), n, k);
+#endif
+}
 
 }  // namespace etudes::deck::big
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace etudes::deck::stats {
 
@@ -92,6 +93,7 @@ std::string scientific6(const Integer& num, const Integer& den) {
 // half of each row is computed; the middle entry of an odd row (m = h when
 // i = 2h + 1) reads the last row's a[h] as its mirror a[h - 1].
 std::vector<Integer> eulerian_row(int n) {
+  static_assert(max_cards < 1 << 15, "combine takes factors below 2^15");
   std::vector<Integer> a(static_cast<std::size_t>(n));
   set(a[0], 1);
   for (int i = 2; i <= n; ++i) {
@@ -102,8 +104,8 @@ std::vector<Integer> eulerian_row(int n) {
       if (m > last_half) {
         mul(a[um], a[um - 1], static_cast<std::uint64_t>(i + 1));  // (m + 1 + i - m) A(i - 1, m - 1)
       } else {
-        mul(a[um], a[um], static_cast<std::uint64_t>(m + 1));
-        addmul(a[um], a[um - 1], static_cast<std::uint64_t>(i - m));
+        combine(a[um], a[um], static_cast<std::uint32_t>(m + 1), a[um - 1],
+                static_cast<std::uint32_t>(i - m));
       }
     }
   }
@@ -121,27 +123,115 @@ struct DeckFacts {
   Integer factorial;              // n!, the number of orders
 };
 
+// The figures of a row, with x = 2^k and D = 2^(nk): an order with r rising
+// sequences has probability C_r / D, C_r = C(x + n - r, n), and
+//   n! C_r = (x - r + 1) (x - r + 2) ... (x - r + n),
+// a product of n factors that falls as r grows and is 0 from r = x + 1 on.
+// Every figure below is a quotient of such products, of powers of two and
+// of sums of Eulerian numbers, divided once, in the rounding to its text:
+// the big divisions never have a big quotient.
+
+// n! C_r.
+void scaled_probability(Integer& product, const Integer& two_k, std::uint64_t n, std::uint64_t r) {
+  Integer first;
+  sub(first, two_k, r - 1);
+  rising_product(product, first, n);
+}
+
+// The orders above uniform, those with C_r / D > 1/n!, that is n! C_r > D:
+// r = 1 .. R for the R returned (0 when there are none), R <= r_max.
+//
+// g(r) = ln(n! C_r / D) is the sum over i = 1 .. n of ln(1 + (i - r) / x),
+// and g(r + 1) = g(r) + ln(1 - n / (x + n - r)). The walk takes them in
+// doubles, each step adding a bound on its rounding error: 8 units of the
+// last place of the term, of the sum and, where the logarithm's argument
+// nears -1 and amplifies its own rounding, of |a| / (1 + a). Where g(r) is
+// further from 0 than that bound, its sign decides; within it, the exact
+// product does.
+std::uint64_t orders_above_uniform(const Integer& two_k, const Integer& denom, std::uint64_t n, int k,
+                                   std::uint64_t r_max) {
+  constexpr double ulp = std::numeric_limits<double>::epsilon();
+  const double x = std::ldexp(1.0, k);
+  double g = 0, bound = 0;
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    const double term = std::log1p(static_cast<double>(i - 1) / x);  // exact argument: x is a power of 2
+    g += term;
+    bound += 8 * ulp * (term + g);
+  }
+  std::uint64_t r = 0;
+  Integer product;
+  while (r < r_max) {
+    const std::uint64_t next = r + 1;
+    if (next > 1) {
+      const double a = -static_cast<double>(n) / (x + static_cast<double>(n - r));
+      if (a <= -1) break;  // r = x: C_(x+1) = 0
+      const double term = std::log1p(a);
+      g += term;
+      bound += 8 * ulp * (std::fabs(term) + std::fabs(g) + -a / (1 + a));
+    }
+    if (g < -bound) break;
+    if (g <= bound) {
+      scaled_probability(product, two_k, n, next);
+      if (cmp(product, denom) <= 0) break;
+    }
+    r = next;
+  }
+  return r;
+}
+
+// The sum S below by binary splitting. With f_j = x - j and m_j = x + n - j,
+// C_r = C_1 P(1, r) / Q(1, r), where P(a, b) and Q(a, b) are the products
+// of f_j and of m_j over a <= j < b. Over a range [a, b),
+//   T(a, b) = sum over a <= r < b of A(n, r - 1) P(a, r) Q(r, b)
+// (a single r: A(n, r - 1) m_r), and two halves [a, b) and [b, c) join as
+//   T(a, c) = T(a, b) Q(b, c) + P(a, b) T(b, c),
+// so that the sum of A(n, r - 1) C_r over r = 1 .. R is C_1 T(1, R + 1) /
+// Q(1, R + 1). The halves' numbers grow alike, so the large
+// multiplications are of balanced sizes, where GMP's and cpp_int's
+// subquadratic algorithms pay, rather than R products of an Eulerian
+// number by a C_r.
+struct Split {
+  Integer p, q, t;
+};
+
+void split(const DeckFacts& deck, const Integer& two_k, std::uint64_t a, std::uint64_t b, bool with_p,
+           Split& out) {
+  if (b - a == 1) {
+    sub(out.p, two_k, a);
+    add(out.q, two_k, deck.n - a);
+    mul(out.t, deck.eulerian[a - 1], out.q);
+    return;
+  }
+  const std::uint64_t middle = a + (b - a) / 2;
+  Split right;
+  split(deck, two_k, a, middle, true, out);
+  split(deck, two_k, middle, b, with_p, right);
+  mul(out.t, out.t, right.q);
+  addmul(out.t, out.p, right.t);
+  if (with_p) mul(out.p, out.p, right.p);
+  mul(out.q, out.q, right.q);
+}
+
 // The row after k shuffles.
 //
-// With D = 2^(nk) and C_r = C(2^k + n - r, n), an order with r rising
-// sequences has probability C_r / D, which falls as r grows, and C_r > 0
-// exactly while r <= 2^k. The total variation distance is the sum of
-// P - 1/n! over the orders above uniform, those with C_r > D / n!, that is
-// with C_r > T = floor(D / n!) as C_r is whole:
-//   variation = S1 / D - S0 / n! = (n! S1 - D S0) / (n! D)
-// where S0 sums A(n, r - 1) and S1 sums A(n, r - 1) C_r over those r. C_r
-// follows from C_(r-1) by one multiplication and one exact division:
-// C(m - 1, n) = C(m, n) (m - n) / m with m = 2^k + n - r + 1.
+// The identity's probability is C_1 / D = n! C_1 / (n! D). The separation
+// distance is 1 - n! min P; the least likely orders have n rising
+// sequences, so it is (D - n! C_n) / D, or exactly 1 when they cannot occur.
+// The total variation distance is the sum of P - 1/n! over the orders above
+// uniform, r = 1 .. R:
+//   variation = S / D - S0 / n! = (n! S - D S0) / (n! D)
+// where S0 sums A(n, r - 1) and S sums A(n, r - 1) C_r over those r; with
+// S = C_1 T / Q from split,
+//   variation = (n! C_1 T - D S0 Q) / (n! D Q).
 Row row_after(const DeckFacts& deck, int k) {
   const std::uint64_t n = deck.n;
   const auto uk = static_cast<std::uint64_t>(k);
   Row row;
   row.shuffles = k;
 
-  Integer two_k, denom, threshold;
+  Integer two_k, denom;
   setbit(two_k, uk);
   setbit(denom, n * uk);
-  fdiv_q(threshold, denom, deck.factorial);
 
   // Orders with more than 2^k rising sequences cannot occur.
   const bool all_orders = cmp(two_k, n) >= 0;
@@ -154,17 +244,13 @@ Row row_after(const DeckFacts& deck, int k) {
     row.orders = text_of(orders);
   }
 
-  Integer m, c, num, den;
-  add(m, two_k, n - 1);
-  binomial(c, m, n);  // C_1: the original order
-  row.identity = scientific6(c, denom);
+  Integer identity, num, den;
+  scaled_probability(identity, two_k, n, 1);  // n! C_1
+  mul(den, deck.factorial, denom);
+  row.identity = scientific6(identity, den);
 
-  // Separation: 1 - n! min P. The least likely orders have n rising
-  // sequences; when they cannot occur at all, it is exactly 1.
   if (all_orders) {
-    Integer least;
-    binomial(least, two_k, n);  // C_n
-    mul(num, deck.factorial, least);
+    scaled_probability(num, two_k, n, n);  // n! C_n
     sub(num, denom, num);
   } else {
     set(num, denom);
@@ -181,25 +267,34 @@ Row row_after(const DeckFacts& deck, int k) {
     return row;
   }
 
-  Integer factor, s0, s1;
-  for (std::uint64_t r = 1; r <= r_max && cmp(c, threshold) > 0; ++r) {
-    const Integer& a = deck.eulerian[r - 1];
-    add(s0, s0, a);
-    addmul(s1, a, c);
-    // C_(r+1) from C_r, with m = 2^k + n - r.
-    sub(factor, two_k, r);
-    mul(c, c, factor);
-    divexact(c, c, m);
-    sub(m, m, 1);
+  const std::uint64_t above = orders_above_uniform(two_k, denom, n, k, r_max);
+  if (above == 0) {
+    row.variation = "0.000000";
+    return row;
   }
-  mul(num, deck.factorial, s1);
-  submul(num, denom, s0);
-  mul(den, deck.factorial, denom);
+  Integer s0;
+  for (std::uint64_t r = 1; r <= above; ++r) add(s0, s0, deck.eulerian[r - 1]);
+  Split sums;
+  split(deck, two_k, 1, above + 1, false, sums);
+  mul(num, identity, sums.t);
+  mul(s0, s0, sums.q);
+  mul_2exp(s0, s0, n * uk);
+  sub(num, num, s0);
+  mul(den, den, sums.q);
   row.variation = fixed6(num, den);
   return row;
 }
 
 }  // namespace
+
+std::uint64_t rising_sequences_above_uniform(int cards, int shuffles) {
+  const auto n = static_cast<std::uint64_t>(cards);
+  const auto k = static_cast<std::uint64_t>(shuffles);
+  Integer two_k, denom;
+  setbit(two_k, k);
+  setbit(denom, n * k);
+  return orders_above_uniform(two_k, denom, n, shuffles, cmp(two_k, n) >= 0 ? n : low_bits(two_k));
+}
 
 std::vector<Row> closed_form_table(int cards, int shuffles) {
   DeckFacts deck{static_cast<std::uint64_t>(cards), eulerian_row(cards), Integer()};

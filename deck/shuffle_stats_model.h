@@ -62,6 +62,11 @@ std::vector<Integer> eulerian_row(int n);
 // form. Callers keep 1 <= cards <= max_cards and 1 <= shuffles <= max_shuffles.
 std::vector<Row> closed_form_table(int cards, int shuffles);
 
+// After `shuffles` shuffles of `cards` cards, the orders with 1 .. R rising
+// sequences are each more likely than 1/n!, and the others are not: R, 0
+// when none is. The variation distance sums over those orders.
+std::uint64_t rising_sequences_above_uniform(int cards, int shuffles);
+
 // The permutations of n <= 8 cards, numbered 0 .. n! - 1 in lexicographic
 // order of the deck read from the top; the cards are 0 .. n - 1.
 using Order = std::vector<int>;

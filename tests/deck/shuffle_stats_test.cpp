@@ -251,6 +251,34 @@ TEST(ShuffleStatsClosedForm, AgreesWithPlainRationals) {
   }
 }
 
+// The orders above uniform, found by the exact products alone: n! C_r =
+// (2^k - r + 1) ... (2^k - r + n) against 2^(nk). The model walks them in
+// doubles and takes the exact products only where the doubles cannot
+// tell; one card (n! C_1 = 2^k exactly) and three (n! C_2 = 2^3k - 2^k,
+// within rounding of 2^3k from k = 26 on) take it at every k.
+TEST(ShuffleStatsClosedForm, FindsTheOrdersAboveUniform) {
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 52}) {
+    for (int k = 1; k <= 64; ++k) {
+      const auto un = static_cast<unsigned long>(n), uk = static_cast<unsigned long>(k);
+      Integer denom, top, product, factor;
+      mpz_setbit(denom.get(), un * uk);
+      mpz_setbit(top.get(), uk);
+      std::uint64_t expected = 0;
+      for (unsigned long r = 1; r <= un && mpz_cmp_ui(top.get(), r) >= 0; ++r) {
+        mpz_set_ui(product.get(), 1);
+        for (unsigned long i = 1; i <= un; ++i) {
+          mpz_sub_ui(factor.get(), top.get(), r);
+          mpz_add_ui(factor.get(), factor.get(), i);
+          mpz_mul(product.get(), product.get(), factor.get());
+        }
+        if (mpz_cmp(product.get(), denom.get()) <= 0) break;
+        expected = r;
+      }
+      EXPECT_EQ(rising_sequences_above_uniform(n, k), expected) << "n=" << n << " k=" << k;
+    }
+  }
+}
+
 // ---- The enumeration check ----
 
 Distribution distribution_by_rank(int n, int k) {
