@@ -104,20 +104,16 @@ BROWSER_TEST_PKGS := chromium nodejs
 web/node_modules/.package-lock.json: web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
 	touch $@
-test-web: web
-	$(call need,$(BUILD_PKGS) $(BROWSER_TEST_PKGS))
+test-web: web build
+	$(call need,$(BROWSER_TEST_PKGS))
 	$(MAKE) web/node_modules/.package-lock.json
-	cmake --preset release $(CMAKE_ARGS)
-	cmake --build --preset release -j $(JOBS) --target shuffle_stats to_base
 	ETUDES_NATIVE=build/release ETUDES_WEB=build/web node --test web/test/*.test.mjs
 
-# The speed and size of the WebAssembly build against the native programs,
-# as ratios (web/bench.mjs prints bench/run.sh's ROW lines).
-bench-web: web
-	$(call need,$(BUILD_PKGS) $(BROWSER_TEST_PKGS))
+# The speed of the WebAssembly build against the native programs and its
+# gzipped size, as ratios (web/bench.mjs prints bench/run.sh's ROW lines).
+bench-web: web build
+	$(call need,$(BROWSER_TEST_PKGS))
 	$(MAKE) web/node_modules/.package-lock.json
-	cmake --preset release $(CMAKE_ARGS)
-	cmake --build --preset release -j $(JOBS) --target shuffle_stats to_base
 	node web/bench.mjs build/release build/web
 
 install: build

@@ -27,7 +27,7 @@ using big::Integer;
 
 // The limits of the closed form. The cost grows with the cube of the cards
 // (the Eulerian numbers) and with the square of the shuffles (numbers of
-// n k bits); at these limits a run takes a second or two.
+// n k bits); at these limits a run takes about half a second.
 constexpr int max_cards = 2000;
 constexpr int max_shuffles = 64;
 

@@ -24,10 +24,12 @@
 //
 // Still to come, once the programs' cores are their own files: mazeGenerate
 // and mazeSolve (maze_generate and maze_solve, with the maze sizes and
-// offsets as fixed-width types inside), integrate and sample (integrate's
-// quadrature and plot_function's samples over their one function table) and
-// functions (that table's names and descriptions). Each becomes one entry
-// point below, with the same convention.
+// offsets as fixed-width types inside; mazeSolve's operand is the maze's
+// text), integrate and sample (integrate's quadrature and plot_function's
+// samples over their one function table) and functions (that table's names
+// and descriptions). Each becomes one entry point below, with the same
+// convention; a reply's bytes start 8-aligned, so sample's can be its x and
+// y doubles, for etudes.js to view as Float64Arrays.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
