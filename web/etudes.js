@@ -21,11 +21,15 @@
 let loading = null;
 
 // The calls, once the engine is instantiated; the same object every time.
+// A load that failed (the .wasm unreachable) is tried again by the next call.
 export function load() {
   loading ??= createEngine({
     // The .wasm beside this module, wherever the page that imports it is.
     locateFile: (file) => new URL(file, import.meta.url).href,
-  }).then(calls);
+  }).then(calls, (error) => {
+    loading = null;
+    throw error;
+  });
   return loading;
 }
 

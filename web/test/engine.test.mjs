@@ -154,6 +154,31 @@ describe('the module', () => {
     assert.equal(server.requests.get('/etudes.wasm'), 1);
   });
 
+  test('a load that failed is tried again', async () => {
+    // A page of its own, whose first fetch of the .wasm fails (and is
+    // reported on its console).
+    const other = await browser.newPage();
+    try {
+      await other.route('**/etudes.wasm', (route) => route.abort());
+      await other.goto(server.url);
+      const outcome = await other.evaluate(async () => {
+        const { load } = await import('./etudes.js');
+        const first = await load().then(
+          () => 'loaded',
+          (error) => `failed: ${error.message}`,
+        );
+        window.retry = load;
+        return first;
+      });
+      assert.match(outcome, /^failed/);
+      await other.unroute('**/etudes.wasm');
+      const answer = await other.evaluate(async () => (await window.retry()).toBase(255n, 16));
+      assert.equal(answer, 'FF\n');
+    } finally {
+      await other.close();
+    }
+  });
+
   test('answers "out of memory" wherever an allocation fails, and stays usable', async () => {
     const answers = {
       toBase: await call('toBase', { bigint: INT64_MIN }, 2),
@@ -204,7 +229,7 @@ describe('the module', () => {
     await page.waitForFunction(() => document.getElementById('example').textContent.includes('-FF'));
     const shown = await page.textContent('#example');
     assert.ok(shown.includes(expected('deck/shuffle_stats', ['--csv', '8', '4']).text));
-    assert.equal(server.requests.get('/icon.svg'), 1);
+    assert.ok(server.requests.get('/icon.svg') >= 1, 'the page asked for its icon');
     assert.deepEqual(problems, []);
   });
 });
