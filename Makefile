@@ -22,7 +22,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants web test-web bench-web clean
 
 all: build
 
@@ -96,6 +96,36 @@ bench:
 figures: build
 	$(call need,gnuplot-nox)
 	sh scripts/plot-shuffle-variation build/release docs/shuffle_variation.png
+
+# build/web/: etudes.js and etudes.wasm (the WebAssembly engine, built by
+# Debian's emscripten through the web preset), index.html and its icon.
+# Debian ships emscripten's system libraries prebuilt (a frozen cache that
+# nothing writes to) and its JavaScript helpers in /usr/share/nodejs, which
+# the web preset puts on node's NODE_PATH. Boost's headers stand in for GMP.
+WEB_PKGS := emscripten libboost-dev cmake ninja-build
+web:
+	$(call need,$(WEB_PKGS))
+	cmake --preset web $(CMAKE_ARGS)
+	cmake --build --preset web -j $(JOBS)
+
+# The browser tests (web/test/, node's test runner): Debian's Chromium driven
+# by playwright-core from web/package-lock.json, against the native programs
+# of the release build. npm installs the locked packages only when missing.
+BROWSER_TEST_PKGS := chromium nodejs
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+test-web: web build
+	$(call need,$(BROWSER_TEST_PKGS))
+	$(MAKE) web/node_modules/.package-lock.json
+	ETUDES_NATIVE=build/release ETUDES_WEB=build/web node --test web/test/*.test.mjs
+
+# The speed of the WebAssembly build against the native programs and its
+# gzipped size, as ratios (web/bench.mjs prints bench/run.sh's ROW lines).
+bench-web: web build
+	$(call need,$(BROWSER_TEST_PKGS))
+	$(MAKE) web/node_modules/.package-lock.json
+	node web/bench.mjs build/release build/web
 
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"

@@ -25,18 +25,38 @@
 // (one comparison per frame) cost base 2 a few per cent and left it at the
 // edge of its goal with 4 steps per frame; base 2, the deepest recursion,
 // alone takes 16 steps per frame, for 15 KB more code.
-#include "int_to_text.h"
+//
+// The numbers are std::int64_t inside, which is `long` on the LP64 systems
+// the native build targets, so the public functions below take and hand
+// the hook the very same type. The WebAssembly build (wasm32, where long
+// has 32 bits) leaves the public functions out and calls int64_to_text
+// (int_to_text_core.h), whose steps call Increment_counter_int64.
+#include "int_to_text_core.h"
 
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#ifndef __EMSCRIPTEN__
+#include "int_to_text.h"
+
 static_assert(sizeof(long) == 8 && LONG_MIN == -LONG_MAX - 1, "long must be 64-bit two's complement");
+#endif
 
 namespace {
+
+// The hook of the linking program, called at the start of every digit step.
+[[gnu::always_inline]] inline void step_hook(std::int64_t* number) {
+#ifdef __EMSCRIPTEN__
+  Increment_counter_int64(number);
+#else
+  Increment_counter(number);
+#endif
+}
 
 constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -64,7 +84,7 @@ constexpr int steps_per_frame = Base == 2 ? 16 : 4;
 // only their own places, which lie within the room. (`lowest` is only
 // compared, never written through; it is not a pointer to const because g++
 // would then take the call for a read of a room not yet written.)
-using Frame = char* (*)(long number, char* place, char* lowest);
+using Frame = char* (*)(std::int64_t number, char* place, char* lowest);
 
 // A room of whole frames: the first step of every frame stands at least
 // steps_per_frame - 1 places above the lowest one, so the steps inside a
@@ -73,20 +93,20 @@ using Frame = char* (*)(long number, char* place, char* lowest);
 static_assert(max_digits % steps_per_frame<2> == 0 && max_digits % steps_per_frame<3> == 0);
 
 template <int Base>
-char* frame(long number, char* place, char* lowest);
+char* frame(std::int64_t number, char* place, char* lowest);
 
 template <int Base, int Left>
-char* digit_step(long number, char* place, char* lowest);
+char* digit_step(std::int64_t number, char* place, char* lowest);
 
 // The rest of a digit step once the hook has returned, with the value the
 // step goes on with: the steps on the quotient write the more significant
 // digits, then the step writes its own. `Left` counts this step and those
 // still to run in the same frame.
 template <int Base, int Left>
-[[gnu::always_inline]] inline char* after_hook(long number, char* place, char* lowest) {
+[[gnu::always_inline]] inline char* after_hook(std::int64_t number, char* place, char* lowest) {
   // Truncating division: the remainder has the sign of `number` and is
   // smaller than the base in size, so neither operation can overflow.
-  const long quotient = number / Base;
+  const std::int64_t quotient = number / Base;
   int magnitude;  // of the remainder
   if constexpr (Base == 2) {
     magnitude = static_cast<int>(number & 1);  // two's complement: odd is odd
@@ -112,7 +132,7 @@ template <int Base, int Left>
 
 // after_hook out of line, for a step whose hook changed the number.
 template <int Base, int Left>
-[[gnu::noinline, gnu::cold]] char* after_changed_hook(long number, char* place, char* lowest) {
+[[gnu::noinline, gnu::cold]] char* after_changed_hook(std::int64_t number, char* place, char* lowest) {
   return after_hook<Base, Left>(number, place, lowest);
 }
 
@@ -122,9 +142,9 @@ template <int Base, int Left>
 // reloads from memory: the next step's number then does not wait for a
 // store and a load, which otherwise bound the speed of the whole conversion.
 template <int Base, int Left>
-[[gnu::always_inline]] inline char* digit_step(long number, char* place, char* lowest) {
-  const long given = number;
-  Increment_counter(&number);
+[[gnu::always_inline]] inline char* digit_step(std::int64_t number, char* place, char* lowest) {
+  const std::int64_t given = number;
+  step_hook(&number);
   if (number != given) [[unlikely]] {
     return after_changed_hook<Base, Left>(number, place, lowest);
   }
@@ -132,7 +152,7 @@ template <int Base, int Left>
 }
 
 template <int Base>
-char* frame(long number, char* place, char* lowest) {
+char* frame(std::int64_t number, char* place, char* lowest) {
   return digit_step<Base, steps_per_frame<Base>>(number, place, lowest);
 }
 
@@ -159,31 +179,13 @@ constexpr auto frames = make_frame_table(std::make_index_sequence<37>{});
 // when there would be more than max_digits of them. Only the places from
 // end - max_digits on are written. The first step stands at the top of the
 // room, as the check in after_hook requires.
-char* write_magnitude(long number, int base, char* end) {
+char* write_magnitude(std::int64_t number, int base, char* end) {
   return frames[base](number, end - 1, end - max_digits);
 }
 
 }  // namespace
 
-extern "C" {
-
-void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen) {
-  if (base < 2 || base > 36) {
-    errno = EINVAL;
-    return;
-  }
-  char room[max_digits];
-  const char* first = write_magnitude(number, base, room + max_digits);
-  if (!first) {
-    errno = ERANGE;
-    return;
-  }
-  const auto count = static_cast<int>(room + max_digits - first);
-  std::memcpy(intstring + *stringlen, first, static_cast<std::size_t>(count));
-  *stringlen += count;
-}
-
-char* long_int_to_string(long number, int base) {
+char* etudes::convert::int64_to_text(std::int64_t number, int base) {
   if (base < 2 || base > 36) {
     errno = EINVAL;
     return nullptr;
@@ -197,7 +199,7 @@ char* long_int_to_string(long number, int base) {
     // Two's-complement negation, done in unsigned arithmetic: the most
     // negative value has no positive counterpart and comes back unchanged,
     // and its digit steps take the magnitude of each negative remainder.
-    number = static_cast<long>(0UL - static_cast<unsigned long>(number));
+    number = static_cast<std::int64_t>(0ULL - static_cast<std::uint64_t>(number));
   }
   char* first = write_magnitude(number, base, end);
   if (!first) {
@@ -219,4 +221,26 @@ char* long_int_to_string(long number, int base) {
   return ret_string;
 }
 
+#ifndef __EMSCRIPTEN__
+extern "C" {
+
+void rec_magnitude_long_int_to_string(long number, int base, char* intstring, int* stringlen) {
+  if (base < 2 || base > 36) {
+    errno = EINVAL;
+    return;
+  }
+  char room[max_digits];
+  const char* first = write_magnitude(number, base, room + max_digits);
+  if (!first) {
+    errno = ERANGE;
+    return;
+  }
+  const auto count = static_cast<int>(room + max_digits - first);
+  std::memcpy(intstring + *stringlen, first, static_cast<std::size_t>(count));
+  *stringlen += count;
+}
+
+char* long_int_to_string(long number, int base) { return etudes::convert::int64_to_text(number, base); }
+
 }  // extern "C"
+#endif

@@ -5,15 +5,11 @@
 //
 // The whole table is computed before the first byte is printed, so a run
 // that fails prints nothing.
-#include <gmp.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +20,7 @@
 #include "program.h"
 #include "repeat_shuffle.h"
 #include "shuffle_stats_model.h"
+#include "shuffle_stats_table.h"
 
 namespace {
 
@@ -47,43 +44,23 @@ const Program program{"shuffle_stats", "[--csv] [--enumerate] CARDS SHUFFLES",
                       "  --help       print this help and exit\n"
                       "  --version    print the version and exit\n"};
 
-// GMP has no way back from a failed allocation: the allocation functions
-// must end the program. Nothing has been printed at that point.
+// The big integers have no way back from a failed allocation: the
+// arithmetic ends the program here. Nothing has been printed at that point.
 [[noreturn]] void out_of_memory() {
   fail(program, "out of memory");
   std::exit(1);
 }
 
-void* allocate(std::size_t size) {
-  void* block = std::malloc(size);
-  if (!block) out_of_memory();
-  return block;
-}
-
-void* reallocate(void* block, std::size_t, std::size_t size) {
-  void* moved = std::realloc(block, size);
-  if (!moved) out_of_memory();
-  return moved;
-}
-
-void release(void* block, std::size_t) { std::free(block); }
-
 // Reads CARDS or SHUFFLES: decimal digits only, from 1 to `limit`. Misuse
 // ends the program with one line naming the argument and the limit.
 int parse_count(const char* name, std::string_view text, int limit) {
-  std::uint64_t value = 0;
-  const toolkit::Digits read = toolkit::parse_digits(text, static_cast<std::uint64_t>(limit), value);
-  if (read == toolkit::Digits::not_digits || value == 0) {
-    fail(program, "%s '%.*s': not a positive whole number (1 to %d)", name, static_cast<int>(text.size()),
-         text.data(), limit);
+  int count = 0;
+  const std::string bad = stats::read_count(name, text, limit, count);
+  if (!bad.empty()) {
+    fail(program, "%s", bad.c_str());
     std::exit(2);
   }
-  if (read == toolkit::Digits::beyond_limit) {
-    fail(program, "%s '%.*s': beyond the limit of %d", name, static_cast<int>(text.size()), text.data(),
-         limit);
-    std::exit(2);
-  }
-  return static_cast<int>(value);
+  return count;
 }
 
 // The enumeration's tally: printDeck counts each finished deck here, by the
@@ -130,29 +107,6 @@ std::optional<Enumerated> enumerate(int cards, int shuffles) {
   return result;
 }
 
-// The table: right-aligned columns two blanks apart under a header line, or
-// comma-separated values.
-std::string render(const std::vector<stats::Row>& rows, bool csv) {
-  const char* const header[] = {"shuffles", "orders", "identity", "variation", "separation"};
-  std::vector<std::vector<std::string>> lines;
-  lines.push_back(std::vector<std::string>(std::begin(header), std::end(header)));
-  for (const stats::Row& row : rows)
-    lines.push_back({std::to_string(row.shuffles), row.orders, row.identity, row.variation, row.separation});
-  std::size_t width[5] = {};
-  for (const auto& line : lines)
-    for (std::size_t i = 0; i < 5; ++i) width[i] = std::max(width[i], line[i].size());
-  std::string text;
-  for (const auto& line : lines) {
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (i > 0) text += csv ? "," : "  ";
-      if (!csv) text.append(width[i] - line[i].size(), ' ');
-      text += line[i];
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 // Writes the text to standard output; false (reported) when a write or
 // the flush fails.
 bool print(const std::string& text) {
@@ -186,8 +140,8 @@ int run(int argc, char** argv) {
   const int cards = parse_count("CARDS", cards_text, stats::max_cards);
   const int shuffles = parse_count("SHUFFLES", shuffles_text, stats::max_shuffles);
 
-  mp_set_memory_functions(allocate, reallocate, release);
-  if (!check) return print(render(stats::closed_form_table(cards, shuffles), csv)) ? 0 : 1;
+  etudes::deck::big::on_allocation_failure(out_of_memory);
+  if (!check) return print(stats::render(stats::closed_form_table(cards, shuffles), csv)) ? 0 : 1;
 
   if (cards > stats::enumerate_max_cards) {
     fail(program, "CARDS '%s': beyond the limit of %d for --enumerate", cards_text,
@@ -202,7 +156,7 @@ int run(int argc, char** argv) {
   const std::optional<Enumerated> enumerated = enumerate(cards, shuffles);
   if (!enumerated) return fail(program, "out of memory");
   const Enumerated& e = *enumerated;
-  if (!print(render(e.rows, csv))) return 1;
+  if (!print(stats::render(e.rows, csv))) return 1;
   if (!e.disagreement) return 0;
   const stats::Disagreement& d = *e.disagreement;
   return fail(

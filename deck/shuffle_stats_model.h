@@ -8,26 +8,26 @@
 // permutation has r rising sequences has probability C(2^k + n - r, n) /
 // 2^(nk), and A(n, r - 1) orders (an Eulerian number) have r of them.
 //
-// Every figure is an exact rational of GMP integers until it is rounded to
-// its decimal text, once, at the end. GMP rather than Boost.Multiprecision:
-// the sums multiply numbers of tens of thousands of bits, where GMP's
-// subquadratic multiplication pays, and it has the exact division, binomial
-// and factorial that the closed form needs.
+// Every figure is an exact rational of big integers (big_integer.h: GMP in
+// the native build) until it is rounded to its decimal text, once, at the
+// end.
 #ifndef ETUDES_DECK_SHUFFLE_STATS_MODEL_H
 #define ETUDES_DECK_SHUFFLE_STATS_MODEL_H
-
-#include <gmp.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "big_integer.h"
+
 namespace etudes::deck::stats {
+
+using big::Integer;
 
 // The limits of the closed form. The cost grows with the cube of the cards
 // (the Eulerian numbers) and with the square of the shuffles (numbers of
-// n k bits); at these limits a run takes a second or two.
+// n k bits); at these limits a run takes about half a second.
 constexpr int max_cards = 2000;
 constexpr int max_shuffles = 64;
 
@@ -36,40 +36,13 @@ constexpr int max_shuffles = 64;
 constexpr int enumerate_max_cards = 8;
 constexpr int enumerate_max_shuffles = 3;
 
-// A GMP integer that frees itself.
-class Integer {
- public:
-  Integer() { mpz_init(value_); }
-  explicit Integer(unsigned long x) { mpz_init_set_ui(value_, x); }
-  Integer(const Integer& other) { mpz_init_set(value_, other.value_); }
-  Integer(Integer&& other) noexcept {
-    mpz_init(value_);  // allocates nothing
-    mpz_swap(value_, other.value_);
-  }
-  Integer& operator=(const Integer& other) {
-    mpz_set(value_, other.value_);
-    return *this;
-  }
-  Integer& operator=(Integer&& other) noexcept {
-    mpz_swap(value_, other.value_);
-    return *this;
-  }
-  ~Integer() { mpz_clear(value_); }
-
-  mpz_ptr get() { return value_; }
-  mpz_srcptr get() const { return value_; }
-
- private:
-  mpz_t value_;
-};
-
 // num / den (num >= 0, den > 0) with exactly six digits after the point,
 // rounded to nearest, ties to even: "0.614135", "1.000000".
-std::string fixed6(mpz_srcptr num, mpz_srcptr den);
+std::string fixed6(const Integer& num, const Integer& den);
 
 // num / den (num > 0, den > 0) as printf's "%.6e" writes it, rounded from the
 // exact value to nearest, ties to even: "1.176836e-14", "1.000000e+00".
-std::string scientific6(mpz_srcptr num, mpz_srcptr den);
+std::string scientific6(const Integer& num, const Integer& den);
 
 // One row of the table: the figures after `shuffles` shuffles, as printed.
 struct Row {
@@ -88,6 +61,11 @@ std::vector<Integer> eulerian_row(int n);
 // The rows for k = 1 .. shuffles of a deck of `cards` cards, from the closed
 // form. Callers keep 1 <= cards <= max_cards and 1 <= shuffles <= max_shuffles.
 std::vector<Row> closed_form_table(int cards, int shuffles);
+
+// After `shuffles` shuffles of `cards` cards, the orders with 1 .. R rising
+// sequences are each more likely than 1/n!, and the others are not: R, 0
+// when none is. The variation distance sums over those orders.
+std::uint64_t rising_sequences_above_uniform(int cards, int shuffles);
 
 // The permutations of n <= 8 cards, numbered 0 .. n! - 1 in lexicographic
 // order of the deck read from the top; the cards are 0 .. n - 1.

@@ -3,31 +3,19 @@
 // steps the conversion took, counted by the Increment_counter hook. A
 // negative NUMBER is an operand, never an option: to_base -255 16.
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
-#include <system_error>
+#include <string>
 
 #include "int_to_text.h"
 #include "options.h"
 #include "program.h"
+#include "to_base_operands.h"
 
 namespace {
 
 long steps = 0;
-
-// Parses all of `text` as a decimal integer of type T. Returns the error:
-// std::errc::invalid_argument for junk or an empty text (digits followed by
-// anything else are junk, however many digits),
-// std::errc::result_out_of_range for a value that does not fit.
-template <typename T>
-std::errc parse(std::string_view text, T& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (end != text.data() + text.size()) return std::errc::invalid_argument;
-  return ec;
-}
 
 namespace toolkit = etudes::toolkit;
 
@@ -58,19 +46,14 @@ int run(int argc, char** argv) {
   const char* base_text = argv[first + 1];
 
   // A bad operand value is one line naming it, with the status of misuse.
-  using toolkit::fail;
-  long number = 0;
-  const std::errc number_error = parse(number_text, number);
-  if (number_error == std::errc::result_out_of_range)
-    return 2 * fail(program, "number out of the signed 64-bit range: '%s'", number_text);
-  if (number_error != std::errc{}) return 2 * fail(program, "not a decimal number: '%s'", number_text);
-  int base = 0;
-  if (parse(base_text, base) != std::errc{} || base < 2 || base > 36)
-    return 2 * fail(program, "base must be a whole number from 2 to 36: '%s'", base_text);
+  etudes::convert::ToBaseOperands operands;
+  const std::string bad = etudes::convert::read_to_base_operands(number_text, base_text, operands);
+  if (!bad.empty()) return 2 * toolkit::fail(program, "%s", bad.c_str());
 
-  char* text = long_int_to_string(number, base);
+  char* text = long_int_to_string(operands.number, operands.base);
   if (!text)
-    return errno == ENOMEM ? fail(program, "out of memory") : fail(program, "%s", std::strerror(errno));
+    return errno == ENOMEM ? toolkit::fail(program, "out of memory")
+                           : toolkit::fail(program, "%s", std::strerror(errno));
   std::printf("%s\n", text);
   std::free(text);
   if (std::ferror(stdout)) return toolkit::check_stdout(program);

@@ -40,6 +40,13 @@ std::string decimal(mpz_srcptr x) {
   return text;
 }
 
+// A copy of a GMP integer (this test's own arithmetic is GMP's).
+Integer integer(mpz_srcptr x) {
+  Integer copy;
+  mpz_set(copy.get(), x);
+  return copy;
+}
+
 Integer power(unsigned long base, unsigned long e) {
   Integer x;
   mpz_ui_pow_ui(x.get(), base, e);
@@ -61,9 +68,9 @@ TEST(ShuffleStatsText, MatchesPrintfOnValuesADoubleHolds) {
     mpz_setbit(d.get(), e);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.6f", value);
-    ASSERT_EQ(fixed6(n.get(), d.get()), expected) << num << " / 2^" << e;
+    ASSERT_EQ(fixed6(n, d), expected) << num << " / 2^" << e;
     std::snprintf(expected, sizeof expected, "%.6e", value);
-    ASSERT_EQ(scientific6(n.get(), d.get()), expected) << num << " / 2^" << e;
+    ASSERT_EQ(scientific6(n, d), expected) << num << " / 2^" << e;
   }
 }
 
@@ -96,9 +103,9 @@ TEST(ShuffleStatsText, RoundsExactRationalsHalfToEven) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scientific);
     if (c.fixed) {
-      EXPECT_EQ(fixed6(c.num.get(), c.den.get()), c.fixed);
+      EXPECT_EQ(fixed6(c.num, c.den), c.fixed);
     }
-    EXPECT_EQ(scientific6(c.num.get(), c.den.get()), c.scientific);
+    EXPECT_EQ(scientific6(c.num, c.den), c.scientific);
   }
 }
 
@@ -212,7 +219,7 @@ std::vector<Row> plain_closed_form(int n, int shuffles) {
       mpz_set_ui(mpq_denref(p), 1);
       mpz_mul_2exp(mpq_denref(p), mpq_denref(p), un * static_cast<unsigned long>(k));
       mpq_canonicalize(p);
-      if (r == 1) identity = scientific6(mpq_numref(p), mpq_denref(p));
+      if (r == 1) identity = scientific6(integer(mpq_numref(p)), integer(mpq_denref(p)));
       if (mpq_sgn(p) > 0) mpz_add(orders.get(), orders.get(), eulerian[r - 1].get());
       mpq_sub(diff, p, uniform);
       mpq_abs(diff, diff);
@@ -227,8 +234,8 @@ std::vector<Row> plain_closed_form(int n, int shuffles) {
     mpq_set_ui(scaled, 1, 1);
     mpq_sub(least, scaled, least);
     rows.push_back(Row{k, decimal(orders.get()), identity,
-                       fixed6(mpq_numref(variation), mpq_denref(variation)),
-                       fixed6(mpq_numref(least), mpq_denref(least))});
+                       fixed6(integer(mpq_numref(variation)), integer(mpq_denref(variation))),
+                       fixed6(integer(mpq_numref(least)), integer(mpq_denref(least)))});
   }
   for (mpq_ptr q : {p, uniform, diff, variation, least, scaled}) mpq_clear(q);
   return rows;
@@ -241,6 +248,34 @@ TEST(ShuffleStatsClosedForm, AgreesWithPlainRationals) {
   for (const auto& c : cases) {
     SCOPED_TRACE("cards=" + std::to_string(c.cards));
     EXPECT_EQ(closed_form_table(c.cards, c.shuffles), plain_closed_form(c.cards, c.shuffles));
+  }
+}
+
+// The orders above uniform, found by the exact products alone: n! C_r =
+// (2^k - r + 1) ... (2^k - r + n) against 2^(nk). The model walks them in
+// doubles and takes the exact products only where the doubles cannot
+// tell; one card (n! C_1 = 2^k exactly) and three (n! C_2 = 2^3k - 2^k,
+// within rounding of 2^3k from k = 26 on) take it at every k.
+TEST(ShuffleStatsClosedForm, FindsTheOrdersAboveUniform) {
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 52}) {
+    for (int k = 1; k <= 64; ++k) {
+      const auto un = static_cast<unsigned long>(n), uk = static_cast<unsigned long>(k);
+      Integer denom, top, product, factor;
+      mpz_setbit(denom.get(), un * uk);
+      mpz_setbit(top.get(), uk);
+      std::uint64_t expected = 0;
+      for (unsigned long r = 1; r <= un && mpz_cmp_ui(top.get(), r) >= 0; ++r) {
+        mpz_set_ui(product.get(), 1);
+        for (unsigned long i = 1; i <= un; ++i) {
+          mpz_sub_ui(factor.get(), top.get(), r);
+          mpz_add_ui(factor.get(), factor.get(), i);
+          mpz_mul(product.get(), product.get(), factor.get());
+        }
+        if (mpz_cmp(product.get(), denom.get()) <= 0) break;
+        expected = r;
+      }
+      EXPECT_EQ(rising_sequences_above_uniform(n, k), expected) << "n=" << n << " k=" << k;
+    }
   }
 }
 
@@ -279,6 +314,39 @@ TEST(ShuffleStats, PrintsTheTableFor52Cards) {
   EXPECT_TRUE(matches_golden(run(SHUFFLE_STATS_PATH, {"52", "12"}), golden, "shuffle_stats_52_12"));
   EXPECT_TRUE(
       matches_golden(run(SHUFFLE_STATS_PATH, {"--csv", "52", "12"}), golden, "shuffle_stats_52_12_csv"));
+}
+
+// The build on Boost.Multiprecision's cpp_int, the big integers of the
+// WebAssembly engine, prints the GMP build's bytes: tables from one card to
+// the limits (rows cut short by the separation, orders that cannot occur,
+// the enumeration's figures) and the messages. Under the run wrapper
+// (valgrind) the table at the limits would take many minutes and is left out.
+TEST(ShuffleStats, TheCppIntBuildPrintsTheSameBytes) {
+  const char* wrapper = std::getenv("ETUDES_RUN_WRAPPER");
+  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
+  const std::vector<std::vector<std::string>> cases = {
+      {"--csv", "1", "64"},
+      {"--csv", "2", "64"},
+      {"52", "36"},
+      {"--csv", "53", "64"},
+      {"--csv", "257", "12"},
+      {"--csv", "1000", "20"},
+      {"--csv", "2000", "64"},
+      {"--enumerate", "8", "2"},
+      {"2001", "1"},
+      {"1", "65"},
+      {"x", "1"},
+  };
+  for (const auto& args : cases) {
+    if (wrapped && args.back() == "64" && args[1] == "2000") continue;
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args.back());
+    const auto gmp = run(SHUFFLE_STATS_PATH, args);
+    const auto cpp_int = run(SHUFFLE_STATS_CPP_INT_PATH, args);
+    EXPECT_EQ(cpp_int.status, gmp.status);
+    EXPECT_EQ(cpp_int.out, gmp.out);
+    EXPECT_EQ(cpp_int.err, gmp.err);
+    EXPECT_EQ(gmp.status == 0, gmp.err.empty());
+  }
 }
 
 // Every order's probability from repeat_shuffle's enumeration equals the
@@ -322,7 +390,7 @@ TEST(ShuffleStats, RunsAtItsLimits) {
   Integer identity(2001), denom;
   mpz_setbit(denom.get(), 2000);
   EXPECT_EQ(r.out, "shuffles,orders,identity,variation,separation\n1," + decimal(orders.get()) + "," +
-                       scientific6(identity.get(), denom.get()) + ",1.000000,1.000000\n");
+                       scientific6(identity, denom) + ",1.000000,1.000000\n");
 
   const std::vector<Row> rows = closed_form_table(2000, 64);
   ASSERT_EQ(rows.size(), 64u);
