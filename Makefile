@@ -11,8 +11,9 @@ ENSURE ?= ./scripts/ensure-packages
 need = $(if $(ENSURE),@$(ENSURE) $(1))
 
 # The programs beyond the modules link these (the modules need none):
-# shuffle_stats GMP, maze_render libpng, integrate Boost.Math.
-PROGRAM_PKGS := libgmp-dev libpng-dev libboost-dev
+# shuffle_stats GMP, maze_render libpng, integrate Boost.Math, and every
+# program's reader of real numbers fast_float (header-only).
+PROGRAM_PKGS := libgmp-dev libpng-dev libboost-dev libfast-float-dev
 BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
 TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
@@ -102,7 +103,7 @@ figures: build
 # Debian ships emscripten's system libraries prebuilt (a frozen cache that
 # nothing writes to) and its JavaScript helpers in /usr/share/nodejs, which
 # the web preset puts on node's NODE_PATH. Boost's headers stand in for GMP.
-WEB_PKGS := emscripten libboost-dev cmake ninja-build
+WEB_PKGS := emscripten libboost-dev libfast-float-dev cmake ninja-build
 web:
 	$(call need,$(WEB_PKGS))
 	cmake --preset web $(CMAKE_ARGS)

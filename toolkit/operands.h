@@ -10,8 +10,18 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace etudes::toolkit {
+
+// The whole text as a double, in std::from_chars' grammar (digits with a
+// point and an exponent, inf, infinity, nan, nan(chars), no blanks, no
+// hexadecimal); nullopt for anything else, and for a number too large for
+// a double or so small that it would round to zero. The one reader of real
+// numbers of both builds, native and WebAssembly (whose C++ library has no
+// from_chars for double): fast_float's, which the native library's own
+// from_chars is built on, so the values are the same.
+std::optional<double> parse_real(std::string_view s);
 
 // The whole text as a T (double or a whole-number type); nullopt for an
 // empty text, junk (digits followed by anything else included), or a value
@@ -20,10 +30,14 @@ namespace etudes::toolkit {
 template <typename T>
 std::optional<T> parse_operand(std::string_view s) {
   if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
-  T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return value;
+  if constexpr (std::is_same_v<T, double>) {
+    return parse_real(s);
+  } else {
+    T value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return value;
+  }
 }
 
 // What a text of decimal digits is.
