@@ -1,14 +1,15 @@
-// The functions integrate knows: those of sample_functions and integrand's
-// function_to_be_integrated, each with where it jumps, bends or changes sign,
-// how steep it is and how its period reduction rounds.
+// The table of the functions plot_function and integrate offer: those of
+// sample_functions, plot_functions' step-lookup force curve and integrand's
+// function_to_be_integrated, each the module's own code (module_functions.h),
+// with its description and where it jumps, bends or changes sign, how steep
+// it is and how its period reduction rounds.
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "integrand.h"
+#include "function_table.h"
+#include "module_functions.h"
 #include "numeric_detail.h"
-#include "quadrature.h"
-#include "sample_functions.h"
 
 namespace etudes::numeric {
 namespace {
@@ -42,6 +43,22 @@ constexpr double force_slope = [] {
   return steepest * (1 + 0x1p-40);
 }();
 
+// The inner times of the force table, where the step lookup jumps (it is
+// 0 on both sides of time 0), and the largest of its jumps.
+constexpr auto force_steps = [] {
+  std::array<double, n_data - 1> steps{};
+  for (int i = 1; i < n_data; ++i) steps[i - 1] = time[i];
+  return steps;
+}();
+constexpr double force_step_jump = [] {
+  double largest = 0;
+  for (int i = 1; i < n_data; ++i) {
+    const double rise = force[i] - force[i - 1];
+    if ((rise < 0 ? -rise : rise) > largest) largest = rise < 0 ? -rise : rise;
+  }
+  return largest;
+}();
+
 constexpr double origin[] = {0};
 constexpr double one[] = {1};
 constexpr double quarter[] = {quarter_turn};
@@ -72,53 +89,21 @@ constexpr double quotient_underflows = std::numeric_limits<double>::denorm_min()
 
 using R = Reduction;
 const Integrand table[] = {
-    {"heaviside_step_function", heaviside_step_function, origin, 0, {}, 1, flat, 0, R::none, 0},
-    {"unknown_function_1", unknown_function_1, one, 0, {}, 1, clipped_square_slope, 0, R::none, 0},
-    {"unknown_function_2",
-     unknown_function_2,
-     {},
-     hp,
-     three_eighths,
+    {"heaviside_step_function",
+     "unit step: 0 below 0, 0.5 at 0, 1 above",
+     sample_functions_heaviside_step_function,
+     origin,
      0,
-     sine_plus_cosine_slope,
+     {},
+     1,
+     flat,
      0,
      R::none,
-     sum_cancels},
-    {"unknown_function_3", unknown_function_3, {}, hp, origin, 2, flat, period, R::rounded, 0},
-    {"unknown_function_4",
-     unknown_function_4,
-     {},
-     period,
-     origin,
-     1,
-     sawtooth_slope,
-     period,
-     R::rounded,
-     quotient_underflows},
-    {"unknown_function_5",
-     unknown_function_5,
-     {},
-     hp,
-     origin,
      0,
-     triangle_slope,
-     period,
-     R::rounded,
-     difference_cancels},
-    {"unknown_function_6",
-     unknown_function_6,
-     {},
-     10,
-     force_kinks,
-     0,
-     force_curve_slope,
-     10,
-     R::exact,
-     quotient_underflows},
-    {"unknown_function_7", unknown_function_7, {}, hp, origin, 0, unit_slope, 0, R::none, 0},
-    {"unknown_function_8", unknown_function_8, {}, hp, quarter, 0, unit_slope, 0, R::none, 0},
-    {"function_to_be_integrated",
-     function_to_be_integrated,
+     0},
+    {"unknown_function_1",
+     "clipped square: 0 below 1, x² from 1 on",
+     sample_functions_unknown_function_1,
      one,
      0,
      {},
@@ -126,11 +111,152 @@ const Integrand table[] = {
      clipped_square_slope,
      0,
      R::none,
+     0,
+     0},
+    {"unknown_function_2",
+     "sin x + cos x, period 2π",
+     sample_functions_unknown_function_2,
+     {},
+     hp,
+     three_eighths,
+     0,
+     sine_plus_cosine_slope,
+     0,
+     R::none,
+     sum_cancels,
+     period},
+    {"unknown_function_3",
+     "square wave, period 2π",
+     sample_functions_unknown_function_3,
+     {},
+     hp,
+     origin,
+     2,
+     flat,
+     period,
+     R::rounded,
+     0,
+     period},
+    {"unknown_function_4",
+     "sawtooth rising from 0 toward 1, period 2π",
+     sample_functions_unknown_function_4,
+     {},
+     period,
+     origin,
+     1,
+     sawtooth_slope,
+     period,
+     R::rounded,
+     quotient_underflows,
+     period},
+    {"unknown_function_5",
+     "triangle wave between 0 and 1, period 2π",
+     sample_functions_unknown_function_5,
+     {},
+     hp,
+     origin,
+     0,
+     triangle_slope,
+     period,
+     R::rounded,
+     difference_cancels,
+     period},
+    {"unknown_function_6_interpolated",
+     "force curve: its table interpolated and mirrored, period 10",
+     sample_functions_unknown_function_6,
+     {},
+     10,
+     force_kinks,
+     0,
+     force_curve_slope,
+     10,
+     R::exact,
+     quotient_underflows,
+     10},
+    {"unknown_function_6_steps",
+     "force curve: its table held in steps, 0 before it, 1.05 after",
+     plot_functions_unknown_function_6,
+     force_steps,
+     0,
+     {},
+     force_step_jump,
+     flat,
+     0,
+     R::none,
+     0,
+     0},
+    {"unknown_function_7",
+     "sin x, period 2π",
+     sample_functions_unknown_function_7,
+     {},
+     hp,
+     origin,
+     0,
+     unit_slope,
+     0,
+     R::none,
+     0,
+     period},
+    {"unknown_function_8",
+     "cos x, period 2π",
+     sample_functions_unknown_function_8,
+     {},
+     hp,
+     quarter,
+     0,
+     unit_slope,
+     0,
+     R::none,
+     0,
+     period},
+    {"function_to_be_integrated",
+     "clipped square: 0 below 1, x² from 1 on",
+     integrand_function_to_be_integrated,
+     one,
+     0,
+     {},
+     1,
+     clipped_square_slope,
+     0,
+     R::none,
+     0,
      0},
 };
+
+// The bare name unknown_function_6, and what it is in each dialect.
+constexpr std::string_view force_curve = "unknown_function_6";
+const Integrand& interpolated = table[6];
+const Integrand& steps = table[7];
 
 }  // namespace
 
 std::span<const Integrand> integrands() { return table; }
+
+NamedFunction find_function(std::string_view name, Dialect dialect) {
+  if (name == force_curve)
+    return {force_curve, dialect == Dialect::sample_functions ? &interpolated : &steps};
+  for (const Integrand& f : table)
+    if (f.name == name) return {f.name, &f};
+  return {};
+}
+
+std::string function_list(Dialect dialect) {
+  std::size_t longest = 0;
+  for (const Integrand& f : table) longest = f.name.size() > longest ? f.name.size() : longest;
+  std::string list;
+  const auto line = [&](std::string_view name, std::string_view description) {
+    list.append(name).append(longest + 2 - name.size(), ' ').append(description).push_back('\n');
+  };
+  for (const Integrand& f : table) {
+    if (&f == &interpolated)
+      line(force_curve, dialect == Dialect::sample_functions
+                            ? "the interpolated force curve (unknown_function_6_interpolated), as "
+                              "sample_functions defines it"
+                            : "the force curve held in steps (unknown_function_6_steps), as plot_functions "
+                              "defines it");
+    line(f.name, f.description);
+  }
+  return list;
+}
 
 }  // namespace etudes::numeric

@@ -87,6 +87,7 @@ TEST(PlotFunctionProgram, WritesTheSamplesAsTwoColumns) {
   } const cases[] = {
       {"unknown_function_1", unknown_function_1, 0, 2, 20},  // the 11th point lies just below 1
       {"unknown_function_6", unknown_function_6, 5.5, -1.25, 9},
+      {"unknown_function_6_steps", unknown_function_6, -0.5, 6, 27},
       {"unknown_function_2", unknown_function_2, -3, 3, 1},
   };
   for (const auto& c : cases) {
@@ -172,7 +173,7 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       {"too_many", {"unknown_function_1", "0", "1", "4", out, "extra"}},
       {"list_extra", {"--list", "x"}},
       {"unknown_option", {"--x", "unknown_function_1", "0", "1", "4", out}},
-      {"unknown_name", {"unknown_function_7", "0", "1", "4", out}},
+      {"unknown_name", {"unknown_function_9", "0", "1", "4", out}},
       {"lower_text", {"unknown_function_1", "zero", "1", "4", out}},
       {"lower_trailing", {"unknown_function_1", "0x", "1", "4", out}},
       {"lower_comma", {"unknown_function_1", "0,5", "1", "4", out}},
