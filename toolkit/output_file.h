@@ -106,7 +106,7 @@ class OutputFile {
   // of its parent's at its end, which a leak check would count.
   char target_[PATH_MAX] = {};
   char temp_[PATH_MAX] = {};
-  int slot_ = -1;         // its place among the files a signal removes
+  int slot_ = -1;  // its place among the files a signal removes
 };
 
 // One line on stderr for an output that failed, from its failure() and
