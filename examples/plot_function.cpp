@@ -33,6 +33,7 @@
 #include "options.h"
 #include "output_file.h"
 #include "plot_functions.h"
+#include "plot_marks.h"
 #include "program.h"
 
 namespace {
@@ -132,6 +133,24 @@ bool copy_into(const char* from, OutputFile& out) {
   return ok;
 }
 
+// Warns on stderr of samples a picture cannot show: those that are not
+// numbers, and too few a period for a periodic function's shape. The
+// picture is drawn all the same.
+void warn_of_bad_samples(const numeric::NamedFunction& func, const numeric::PlotMarks& marks) {
+  if (marks.not_numbers > 0)
+    toolkit::report(program,
+                    "warning: %ld of the %ld samples are not numbers (NaN or infinite) and are left out of "
+                    "the picture",
+                    marks.not_numbers, marks.samples);
+  if (marks.per_cycle > 0 && marks.per_cycle < numeric::min_samples_per_cycle)
+    toolkit::report(
+        program,
+        "warning: %.*s repeats every %.5g, and its samples are %.3g apart, fewer than %g a period: "
+        "the picture cannot show its shape",
+        static_cast<int>(func.name.size()), func.name.data(), func.function->cycle,
+        func.function->cycle / marks.per_cycle, numeric::min_samples_per_cycle);
+}
+
 // "'a.png'", or "'a.png' and 'b.svg'": the images a message is about.
 void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16]) {
   if (count == 1)
@@ -144,10 +163,15 @@ void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16
 // place. A copy of the script in a private scratch folder is what Octave
 // runs, so FILE may be standard output or a FIFO, and no text of the user's
 // reaches Octave: the scratch folder's names are fixed, and the function's
-// name comes from the table above.
-int draw_images(const PlotRequest& request, std::string_view title, Image* images, int count) {
+// name, description and marks come from the table of functions.
+int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, Image* images, int count) {
   char names[2 * PATH_MAX + 16];
   name_images(images, count, names);
+  const numeric::PlotMarks marks =
+      numeric::plot_marks(*func.function, request.lower, request.upper, request.n);
+  if (marks.not_numbers == marks.samples)
+    return toolkit::fail(program, "cannot draw %s: no sample is a number (all are NaN or infinite)", names);
+  warn_of_bad_samples(func, marks);
   toolkit::ScratchFolder scratch;
   if (!scratch.create("plot_function"))
     return toolkit::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
@@ -162,7 +186,9 @@ int draw_images(const PlotRequest& request, std::string_view title, Image* image
                            out.failure() == OutputFile::Failure::producer ? "function_plot stopped early"
                                                                           : std::strerror(errno));
   }
-  numeric::FigureRequest figure{"plot_script", title, false, false};
+  const std::string title = std::string(func.name) + ": " + std::string(func.function->description);
+  const std::string y_label = std::string(func.name) + "(x)";
+  numeric::FigureRequest figure{"plot_script", title, y_label, &marks, false, false};
   for (int i = 0; i < count; ++i)
     (images[i].format == numeric::ImageFormat::png ? figure.png : figure.svg) = true;
   const numeric::FigureResult drawn = numeric::draw_figure(scratch, figure);
@@ -266,7 +292,7 @@ int run(int argc, char** argv) {
   if (!out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
     return cannot_write(out, path);
   if (n_images == 0) return 0;
-  return draw_images(request, func.name, images, n_images);
+  return draw_images(request, func, images, n_images);
 }
 
 }  // namespace

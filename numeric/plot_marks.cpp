@@ -53,6 +53,18 @@ std::string pi_label(double halves) {
   return label;
 }
 
+// "(x, y)" for a jump's dot: x as the tick at its place says it, or both
+// in %g's shortest form to 4 digits.
+std::string point_label(const JumpMark& jump, const std::vector<Tick>& ticks) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4g", jump.at + 0.0);
+  std::string x = text;
+  for (const Tick& t : ticks)
+    if (t.at == jump.at) x = t.label;
+  std::snprintf(text, sizeof text, "%.4g", jump.value + 0.0);
+  return "(" + x + ", " + text + ")";
+}
+
 }  // namespace
 
 std::vector<Tick> pi_ticks(double from, double to) {
@@ -91,8 +103,8 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
     if (steps < 0) std::reverse(places.begin(), places.end());
     const double toward = steps < 0 ? -1 : 1;
     for (const double at : places) {
-      const JumpMark jump{at, f.f(at), f.f(at - toward * nearness(at)), f.f(at + toward * nearness(at)),
-                          n,  n};
+      const JumpMark jump{at, f.f(at), f.f(at - toward * nearness(at)), f.f(at + toward * nearness(at)), n,
+                          n,  {}};
       if (std::isfinite(jump.value) && std::isfinite(jump.before) && std::isfinite(jump.after) &&
           (jump.before != jump.value || jump.after != jump.value))
         marks.jumps.push_back(jump);
@@ -116,6 +128,8 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
   });
   // A jump that no sample reaches lies beyond the last one.
   std::erase_if(jumps, [n](const JumpMark& j) { return j.first_at >= n; });
+  if (jumps.size() <= max_labelled_jumps)
+    for (JumpMark& jump : jumps) jump.label = point_label(jump, marks.ticks);
   return marks;
 }
 

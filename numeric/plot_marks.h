@@ -38,6 +38,9 @@ void sample_points(double (*f)(double), double lower, double upper, int n, Visit
 struct JumpMark {
   double at, value, before, after;
   long first_at, first_after;
+  // "(0, 0.5)", "(2π, 0)": the point of the filled dot, for a picture with
+  // at most max_labelled_jumps jumps; empty otherwise.
+  std::string label;
 };
 
 // A tick on the x axis and its label ("-3π/2", "0", "2π"; ASCII minus, as
@@ -49,6 +52,9 @@ struct Tick {
 
 // The most jumps a picture marks: more would merge into a band.
 inline constexpr std::size_t max_jump_marks = 100;
+
+// The most jumps a picture labels with their points.
+inline constexpr std::size_t max_labelled_jumps = 3;
 
 // The fewest samples a period of a periodic function needs for a picture
 // to show its shape.

@@ -35,19 +35,29 @@ std::string what(const Range& r) {
 // The literal jumps: the step's value 0.5 between its limits, the clipped
 // square's 1 above 0 (its 11th sample, 0.99999999999999989, lies at the
 // jump), the force steps' right-continuous values, and a reversed range,
-// whose samples meet the higher limit first.
+// whose samples meet the higher limit first; each with its point when there
+// are at most three.
 TEST(PlotMarks, MarksEachJumpWithTheValueAndBothLimits) {
   struct {
     Range range;
     std::vector<numeric::JumpMark> want;
   } const cases[] = {
-      {{"heaviside_step_function", -1, 1, 400}, {{0, 0.5, 0, 1, 200, 201}}},
-      {{"heaviside_step_function", 0, 1, 4}, {{0, 0.5, 0, 1, 0, 1}}},
-      {{"unknown_function_1", 0, 2, 20}, {{1, 1, 0, 1, 10, 11}}},
-      {{"function_to_be_integrated", 2, 0, 20}, {{1, 1, 1, 0, 10, 11}}},
-      {{"unknown_function_6", 0.1, 0.6, 5}, {{0.25, 1.6, 0, 1.6, 2, 2}, {0.5, 3.1, 1.6, 3.1, 4, 5}}},
-      {{"unknown_function_6_steps", 4.6, 5.2, 3}, {{5, 1.05, 1.1, 1.05, 2, 3}}},
-      {{"unknown_function_4", 7, 5, 4}, {{2 * pi, 0, 0, 1, 2, 2}}},
+      {{"heaviside_step_function", -1, 1, 400}, {{0, 0.5, 0, 1, 200, 201, "(0, 0.5)"}}},
+      {{"heaviside_step_function", 0, 1, 4}, {{0, 0.5, 0, 1, 0, 1, "(0, 0.5)"}}},
+      {{"unknown_function_1", 0, 2, 20}, {{1, 1, 0, 1, 10, 11, "(1, 1)"}}},
+      {{"function_to_be_integrated", 2, 0, 20}, {{1, 1, 1, 0, 10, 11, "(1, 1)"}}},
+      {{"unknown_function_6", 0.1, 0.6, 5},
+       {{0.25, 1.6, 0, 1.6, 2, 2, "(0.25, 1.6)"}, {0.5, 3.1, 1.6, 3.1, 4, 5, "(0.5, 3.1)"}}},
+      {{"unknown_function_6_steps", 4.6, 5.2, 3}, {{5, 1.05, 1.1, 1.05, 2, 3, "(5, 1.05)"}}},
+      {{"unknown_function_4", 7, 5, 4}, {{2 * pi, 0, 0, 1, 2, 2, "(6.283, 0)"}}},
+      // Labelled where the ticks say pi; more than three jumps, none.
+      {{"unknown_function_4", -1, 12, 400},
+       {{0, 0, 1, 0, 31, 31, "(0, 0)"}, {2 * pi, 0, 1, 0, 225, 225, "(2π, 0)"}}},
+      {{"unknown_function_3", 0.5, 13, 50},
+       {{pi, 0, 1, -1, 11, 11, ""},
+        {2 * pi, 0, -1, 1, 24, 24, ""},
+        {3 * pi, 0, 1, -1, 36, 36, ""},
+        {4 * pi, 0, -1, 1, 49, 49, ""}}},
   };
   for (const auto& c : cases) {
     const numeric::PlotMarks marks =
@@ -61,6 +71,7 @@ TEST(PlotMarks, MarksEachJumpWithTheValueAndBothLimits) {
       EXPECT_NEAR(got.after, want.after, 1e-9) << what(c.range);
       EXPECT_EQ(got.first_at, want.first_at) << what(c.range);
       EXPECT_EQ(got.first_after, want.first_after) << what(c.range);
+      EXPECT_EQ(got.label, want.label) << what(c.range);
     }
     EXPECT_FALSE(marks.jumps_left_out);
   }
