@@ -33,24 +33,24 @@ struct Integrand {
   std::string_view name;
   // One line, UTF-8: what the function is ("square wave, period 2π").
   std::string_view description;
-  double (*f)(double);
-  std::span<const double> points;
-  double step;  // 0: no periodic breaks
-  std::span<const double> offsets;
+  double (*f)(double) = nullptr;
+  std::span<const double> points = {};
+  double step = 0;  // 0: no periodic breaks
+  std::span<const double> offsets = {};
   // At least the height of the jump at every break (the largest of them);
   // 0 where the function is continuous. Only functions whose breaks are
   // the points alone, or k * step with the single offset 0, jump.
-  double jump;
+  double jump = 0;
   // A bound on |f'| over [lo, hi], an interval without breaks inside.
-  double (*slope)(double lo, double hi);
-  double period;  // the period its argument is reduced by; 0 for none
-  Reduction reduction;
+  double (*slope)(double lo, double hi) = nullptr;
+  double period = 0;  // the period its argument is reduced by; 0 for none
+  Reduction reduction = Reduction::none;
   // The most the computed f can be off where its value cancels to near 0,
   // beyond a few units in the last place of |f| (sin x + cos x, 2 - x / pi).
-  double cancellation;
+  double cancellation = 0;
   // The period of the function's shape, whether or not its argument is
   // reduced (sine has 2 pi); 0 for a function that does not repeat.
-  double cycle;
+  double cycle = 0;
 };
 
 // The functions, in the order --list names them: heaviside_step_function,
