@@ -137,7 +137,12 @@ bool copy_into(const char* from, OutputFile& out) {
 // numbers, and too few a period for a periodic function's shape. The
 // picture is drawn all the same.
 void warn_of_bad_samples(const numeric::NamedFunction& func, const numeric::PlotMarks& marks) {
-  if (marks.not_numbers > 0)
+  if (marks.not_numbers == 1)
+    toolkit::report(program,
+                    "warning: 1 of the %ld samples is not a number (NaN or infinite) and is left out of the "
+                    "picture",
+                    marks.samples);
+  else if (marks.not_numbers > 1)
     toolkit::report(program,
                     "warning: %ld of the %ld samples are not numbers (NaN or infinite) and are left out of "
                     "the picture",

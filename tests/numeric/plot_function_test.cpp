@@ -437,6 +437,10 @@ TEST(PlotFunctionProgram, WarnsOfSamplesAPictureCannotShow) {
        0,
        "plot_function: warning: 2 of the 3 samples are not numbers (NaN or infinite) and are left out of the "
        "picture\n"},
+      {{"unknown_function_1", "0", "inf", "2"},
+       0,
+       "plot_function: warning: 1 of the 2 samples is not a number (NaN or infinite) and is left out of the "
+       "picture\n"},
       {{"unknown_function_4", "2e10", "3e10", "400"},
        1,
        "plot_function: cannot draw 'DIR/a.png': no sample is a number (all are NaN or infinite)\n"},

@@ -130,6 +130,9 @@ TEST(PlotMarks, CountsWhatThePictureCannotShow) {
   } const cases[] = {
       {{"unknown_function_3", 0, 1000, 4000}, true, 0, 8 * pi},
       {{"unknown_function_3", 1e10, 2e10, 400}, true, 260, 2 * pi / 2.5e7},
+      // 101 jumps, 0 to 100 pi, are too many; 100 are not.
+      {{"unknown_function_3", 0, 100 * pi + 1, 1000}, true, 0, 1000 * 2 * pi / (100 * pi + 1)},
+      {{"unknown_function_3", 0, 99 * pi + 1, 1000}, false, 0, 1000 * 2 * pi / (99 * pi + 1)},
       {{"unknown_function_7", 0, 100, 100}, false, 0, 2 * pi},
       {{"unknown_function_6_interpolated", 0, 100, 80}, false, 0, 8},
       {{"heaviside_step_function", 0, 1e300, 3}, false, 0, 0},
@@ -159,6 +162,7 @@ TEST(PlotMarks, PutsTicksAtMultiplesOfPi) {
   } const cases[] = {
       {-10, 10, {"-3π", "-2π", "-π", "0", "π", "2π", "3π"}, pi},
       {0, 2 * pi, {"0", "π/2", "π", "3π/2", "2π"}, pi / 2},
+      {0, 4 * pi + 0.1, {"0", "π/2", "π", "3π/2", "2π", "5π/2", "3π", "7π/2", "4π"}, pi / 2},
       {-5, -1, {"-3π/2", "-π", "-π/2"}, pi / 2},
       {-100, 100, {"-30π", "-20π", "-10π", "0", "10π", "20π", "30π"}, 10 * pi},
       {1000, 1050, {"320π", "322π", "324π", "326π", "328π", "330π", "332π", "334π"}, 2 * pi},
