@@ -108,7 +108,7 @@ TEST(PlotFunctionOctave, BreaksTheLineAtEachJumpAndMarksItWithDots) {
 
     const std::vector<int> levels = level_rows(picture);
     ASSERT_EQ(levels.size(), 2u) << "the two levels, 1 above and the lower one below";
-    const int top = levels[0] + 1, bottom = levels[1] + 1, middle = (top + bottom) / 2;
+    const int top = levels[0], bottom = levels[1], middle = (top + bottom) / 2;
     // Between the levels, blue only within a dot's radius of the middle
     // row, in as many dots as jumps.
     int stray = 0, dot_columns = 0;
@@ -123,13 +123,14 @@ TEST(PlotFunctionOctave, BreaksTheLineAtEachJumpAndMarksItWithDots) {
     }
     EXPECT_EQ(stray, 0) << "blue between the levels away from the jumps' values: a stroke across a jump";
     EXPECT_EQ(dot_columns, c.jumps) << "filled dots at the jumps' values";
-    // Above each filled dot, on each level, an open dot: white at its centre
-    // (the line stops at its rim), blue a radius away.
+    // Above each filled dot, on each level, an open dot: white inside (the
+    // line stops at its rim, on either side), blue a radius away.
     for (int x = 1; x < picture.width; ++x) {
       if (!line_blue(picture.at(x, middle)) || line_blue(picture.at(x - 1, middle))) continue;
       const int centre = x + 6;  // the dots are 13 pixels across
       for (const int level : {top, bottom}) {
-        EXPECT_FALSE(line_blue(picture.at(centre, level))) << "open dot at column " << centre;
+        for (int dx = -3; dx <= 3; ++dx)
+          EXPECT_FALSE(line_blue(picture.at(centre + dx, level))) << "open dot at column " << centre + dx;
         bool rim = false;
         for (int y = level - 9; y < level - 3; ++y) rim = rim || line_blue(picture.at(centre, y));
         EXPECT_TRUE(rim) << "no rim above the open dot at column " << centre;

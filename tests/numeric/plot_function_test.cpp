@@ -133,20 +133,23 @@ TEST(PlotFunctionProgram, WritesTheSamplesAsTwoColumns) {
   EXPECT_EQ(not_a_number.out, "nan\tnan\nnan\tnan\n");
 }
 
-TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
+// The list, and the samples, where they cannot be written.
+TEST(PlotFunctionProgram, ReportsAListOrSamplesItCannotWrite) {
+  const std::string to_stdout = "plot_function: cannot write to standard output: ";
   struct {
-    const char* redirection;
-    const char* reason;
+    const char* args;
+    std::string err;
   } const cases[] = {
-      {">/dev/full", "No space left on device"},
-      {">&-", "Bad file descriptor"},
+      {"--list >/dev/full", to_stdout + "No space left on device\n"},
+      {"--list >&-", to_stdout + "Bad file descriptor\n"},
+      {"--data unknown_function_1 0 1 4 - >/dev/full", to_stdout + "No space left on device\n"},
+      {"--data unknown_function_1 0 1 4 /dev/full",
+       "plot_function: cannot write '/dev/full': No space left on device\n"},
   };
   for (const auto& c : cases) {
-    const auto r =
-        run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
-    EXPECT_EQ(r.status, 1) << c.redirection;
-    EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
-        << c.redirection;
+    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" ") + c.args, PLOT_FUNCTION_PATH});
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
   }
 }
 
@@ -193,6 +196,8 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
        {"--png", dir.file("a.png"), "--png", dir.file("b.png"), "unknown_function_1", "0", "1", "4", out}},
       {"data_and_svg", {"--data", "--svg", dir.file("a.svg"), "unknown_function_1", "0", "1", "4", out}},
       {"image_is_file", {"--png", out, "unknown_function_1", "0", "1", "4", out}},
+      {"image_is_file_by_another_name",
+       {"--svg", dir.path() + "/./out.m", "unknown_function_1", "0", "1", "4", out}},
       {"image_missing_folder",
        {"--svg", dir.file("no/such/a.svg"), "unknown_function_1", "0", "1", "4", out}},
   };
