@@ -112,16 +112,18 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
   }
 
   // One pass over the samples, which advance monotonically: the first that
-  // reaches each jump, and the first past it.
+  // reaches each jump, and the first past it. A sample lies at a jump when
+  // it is that near, or a quarter step near when the samples are closer.
   std::size_t reached = 0, passed = 0;
   long k = 0;
   const double toward = steps < 0 ? -1 : 1;
   auto& jumps = marks.jumps;
+  const auto at_jump = [&](const JumpMark& j) { return std::fmin(nearness(j.at), std::fabs(steps) / 4); };
   sample_points(f.f, lower, upper, n, [&](double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) ++marks.not_numbers;
-    while (reached < jumps.size() && toward * (x - jumps[reached].at) >= -nearness(jumps[reached].at))
+    while (reached < jumps.size() && toward * (x - jumps[reached].at) >= -at_jump(jumps[reached]))
       jumps[reached++].first_at = k;
-    while (passed < jumps.size() && toward * (x - jumps[passed].at) > nearness(jumps[passed].at))
+    while (passed < jumps.size() && toward * (x - jumps[passed].at) > at_jump(jumps[passed]))
       jumps[passed++].first_after = k;
     ++k;
     return true;

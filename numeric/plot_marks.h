@@ -33,8 +33,8 @@ void sample_points(double (*f)(double), double lower, double upper, int n, Visit
 // A jump among the samples, in their order: the function's value at `at`,
 // its limit on the side of the samples that come before, and on the other
 // side. The samples from index first_at up to first_after lie at the jump
-// (within a trillionth of |at|, or of 1): a line through the samples breaks
-// between first_at - 1 and first_after.
+// (within a trillionth of |at|, or of 1, and within a quarter of the step):
+// a line through the samples breaks between first_at - 1 and first_after.
 struct JumpMark {
   double at, value, before, after;
   long first_at, first_after;

@@ -44,6 +44,8 @@ TEST(PlotMarks, MarksEachJumpWithTheValueAndBothLimits) {
   } const cases[] = {
       {{"heaviside_step_function", -1, 1, 400}, {{0, 0.5, 0, 1, 200, 201, "(0, 0.5)"}}},
       {{"heaviside_step_function", 0, 1, 4}, {{0, 0.5, 0, 1, 0, 1, "(0, 0.5)"}}},
+      // Samples closer than a trillionth: only the one at 0 is at the jump.
+      {{"heaviside_step_function", -1e-300, 1e-300, 4}, {{0, 0.5, 0, 1, 2, 3, "(0, 0.5)"}}},
       {{"unknown_function_1", 0, 2, 20}, {{1, 1, 0, 1, 10, 11, "(1, 1)"}}},
       {{"function_to_be_integrated", 2, 0, 20}, {{1, 1, 1, 0, 10, 11, "(1, 1)"}}},
       {{"unknown_function_6", 0.1, 0.6, 5},
