@@ -8,7 +8,7 @@
 # What it offers is read from the program being completed, the one typed
 # (./maze_generate included), so it always matches that program's version:
 # the options from its --help, the function names of plot_function and
-# integrate from their --list, and the algorithms of maze_generate from
+# integrate from their --list (each line's first word), and the algorithms of maze_generate from
 # `--algorithm help`. shuffle_demo, interleave_demo and list_demo take no
 # options (every word is theirs, --help included, and their --help would run
 # them), so nothing is offered for them.
@@ -89,12 +89,12 @@ _etudes_values()
             mapfile -t COMPREPLY < <(compgen -f -- "$3")
             return
             ;;
-        function) words=$(LC_ALL=C "$1" --list 2>/dev/null) ;;
-        algorithm)
+        function | algorithm)
+            # The first word of each line: the name, before what it is.
             local name rest
             while read -r name rest; do
                 words+=" $name"
-            done < <(LC_ALL=C "$1" --algorithm help 2>/dev/null)
+            done < <(if [[ $2 == function ]]; then LC_ALL=C "$1" --list; else LC_ALL=C "$1" --algorithm help; fi 2>/dev/null)
             ;;
         direction) words="rows columns" ;;
     esac

@@ -16,3 +16,4 @@ trap 'rm -rf "$tmp"' EXIT
 
 "$prog" --png "$docs/heaviside_step_function.png" heaviside_step_function -1 1 400 "$tmp/step.m"
 "$prog" --png "$docs/unknown_function_3.png" unknown_function_3 -10 10 400 "$tmp/square.m"
+"$prog" --png "$docs/unknown_function_6.png" unknown_function_6 -1 6 700 "$tmp/force.m"

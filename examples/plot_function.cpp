@@ -1,9 +1,12 @@
 // plot_function [--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE:
-// writes the plot script of one of plot_functions' exported functions,
-// chosen by its name, sampled at N points from LOWER toward UPPER; with
-// --data, the samples as two columns instead. --png and --svg also draw the
-// script into an image with GNU Octave. plot_function --list prints the
-// names.
+// writes the plot script of one of the numeric programs' functions
+// (function_table.h: those of plot_functions and sample_functions, and
+// integrand's function_to_be_integrated), chosen by its name, sampled at N
+// points from LOWER toward UPPER; with --data, the samples as two columns
+// instead. --png and --svg also draw the script into an image with GNU
+// Octave. unknown_function_6 is plot_functions' step-lookup force curve, as
+// it always was here. plot_function --list names the functions and says
+// what each is.
 //
 // Exit status: 0 on success, 2 for misuse or a bad argument, 1 when an
 // output cannot be written or the images cannot be drawn. Every argument is
@@ -15,59 +18,47 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "function_table.h"
 #include "helper_process.h"
 #include "octave_figure.h"
 #include "operands.h"
 #include "options.h"
 #include "output_file.h"
 #include "plot_functions.h"
+#include "plot_marks.h"
 #include "program.h"
 
 namespace {
 
 namespace numeric = etudes::numeric;
 namespace toolkit = etudes::toolkit;
-using toolkit::find_named;
 using toolkit::OutputFile;
 using toolkit::parse_operand;
 using toolkit::reject;
 
-struct NamedFunction {
-  std::string_view name;
-  double (*func)(double);
-};
-
-constexpr std::array<NamedFunction, 7> functions = {{
-    {"heaviside_step_function", heaviside_step_function},
-    {"unknown_function_1", unknown_function_1},
-    {"unknown_function_2", unknown_function_2},
-    {"unknown_function_3", unknown_function_3},
-    {"unknown_function_4", unknown_function_4},
-    {"unknown_function_5", unknown_function_5},
-    {"unknown_function_6", unknown_function_6},
-}};
-
 const toolkit::Program program{
     "plot_function",
     "[--png IMAGE] [--svg IMAGE] [--data] NAME LOWER UPPER N FILE\n   or: plot_function --list",
-    "Samples one of the functions of plot_functions, chosen by NAME, at N evenly\n"
-    "spaced points from LOWER toward UPPER (UPPER itself is never sampled) and\n"
-    "writes the GNU Octave plot script of function_plot to FILE ('-' for\n"
-    "standard output). Each output is replaced only by complete contents.\n"
+    "Samples one of the functions of plot_functions, sample_functions or\n"
+    "integrand, chosen by NAME, at N evenly spaced points from LOWER toward\n"
+    "UPPER (UPPER itself is never sampled) and writes the GNU Octave plot script\n"
+    "of function_plot to FILE ('-' for standard output). Each output is\n"
+    "replaced only by complete contents. unknown_function_6 is plot_functions'\n"
+    "force curve, also called unknown_function_6_steps.\n"
     "\n"
     "  --png IMAGE  also draw the script into the PNG image IMAGE, with GNU Octave\n"
     "  --svg IMAGE  also draw the script into the SVG image IMAGE, with GNU Octave\n"
     "  --data       write the samples to FILE instead of the script: one line per\n"
     "               point, x and y separated by a tab, 17 significant digits\n"
-    "  --list       write the names of the functions, one per line, and exit\n"
+    "  --list       write the functions, one per line: the name and what it is\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -111,9 +102,10 @@ int cannot_write(const OutputFile& out, const char* path) {
   return toolkit::output_failed(program, out, path, "function_plot stopped before the end of the script");
 }
 
-// Writes the names, one per line.
+// Writes the functions, one per line, with what each is.
 int list_functions() {
-  for (const auto& f : functions) std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
+  const std::string list = numeric::function_list(numeric::Dialect::plot_functions);
+  std::fwrite(list.data(), 1, list.size(), stdout);
   return toolkit::check_stdout(program);
 }
 
@@ -141,6 +133,29 @@ bool copy_into(const char* from, OutputFile& out) {
   return ok;
 }
 
+// Warns on stderr of samples a picture cannot show: those that are not
+// numbers, and too few a period for a periodic function's shape. The
+// picture is drawn all the same.
+void warn_of_bad_samples(const numeric::NamedFunction& func, const numeric::PlotMarks& marks) {
+  if (marks.not_numbers == 1)
+    toolkit::report(program,
+                    "warning: 1 of the %ld samples is not a number (NaN or infinite) and is left out of the "
+                    "picture",
+                    marks.samples);
+  else if (marks.not_numbers > 1)
+    toolkit::report(program,
+                    "warning: %ld of the %ld samples are not numbers (NaN or infinite) and are left out of "
+                    "the picture",
+                    marks.not_numbers, marks.samples);
+  if (marks.per_cycle > 0 && marks.per_cycle < numeric::min_samples_per_cycle)
+    toolkit::report(
+        program,
+        "warning: %.*s repeats every %.5g, and its samples are %.3g apart, fewer than %g a period: "
+        "the picture cannot show its shape",
+        static_cast<int>(func.name.size()), func.name.data(), func.function->cycle,
+        func.function->cycle / marks.per_cycle, numeric::min_samples_per_cycle);
+}
+
 // "'a.png'", or "'a.png' and 'b.svg'": the images a message is about.
 void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16]) {
   if (count == 1)
@@ -153,10 +168,15 @@ void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16
 // place. A copy of the script in a private scratch folder is what Octave
 // runs, so FILE may be standard output or a FIFO, and no text of the user's
 // reaches Octave: the scratch folder's names are fixed, and the function's
-// name comes from the table above.
-int draw_images(const PlotRequest& request, std::string_view title, Image* images, int count) {
+// name, description and marks come from the table of functions.
+int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, Image* images, int count) {
   char names[2 * PATH_MAX + 16];
   name_images(images, count, names);
+  const numeric::PlotMarks marks =
+      numeric::plot_marks(*func.function, request.lower, request.upper, request.n);
+  if (marks.not_numbers == marks.samples)
+    return toolkit::fail(program, "cannot draw %s: no sample is a number (all are NaN or infinite)", names);
+  warn_of_bad_samples(func, marks);
   toolkit::ScratchFolder scratch;
   if (!scratch.create("plot_function"))
     return toolkit::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
@@ -171,7 +191,9 @@ int draw_images(const PlotRequest& request, std::string_view title, Image* image
                            out.failure() == OutputFile::Failure::producer ? "function_plot stopped early"
                                                                           : std::strerror(errno));
   }
-  numeric::FigureRequest figure{"plot_script", title, false, false};
+  const std::string title = std::string(func.name) + ": " + std::string(func.function->description);
+  const std::string y_label = std::string(func.name) + "(x)";
+  numeric::FigureRequest figure{"plot_script", title, y_label, &marks, false, false};
   for (int i = 0; i < count; ++i)
     (images[i].format == numeric::ImageFormat::png ? figure.png : figure.svg) = true;
   const numeric::FigureResult drawn = numeric::draw_figure(scratch, figure);
@@ -231,8 +253,8 @@ int run(int argc, char** argv) {
   if (operands < 5) usage_error(program, "missing operand");
   if (operands > 5) usage_error(program, "extra operand '%s'", argv[first + 5]);
   char** arg = argv + first;
-  const NamedFunction* func = find_named(functions, arg[0]);
-  if (func == nullptr)
+  const numeric::NamedFunction func = numeric::find_function(arg[0], numeric::Dialect::plot_functions);
+  if (func.function == nullptr)
     return reject(program, "unknown function", arg[0], " (plot_function --list names them)");
   const auto lower = parse_operand<double>(arg[1]);
   if (!lower) return reject(program, "LOWER is not a number", arg[1]);
@@ -252,7 +274,7 @@ int run(int argc, char** argv) {
 
   // Every output is opened before the first is written: one that cannot be
   // written at all leaves the others untouched.
-  PlotRequest request{func->func, *lower, *upper, *n};
+  PlotRequest request{func.function->f, *lower, *upper, *n};
   OutputFile out;
   if (!out.open(path)) return cannot_write(out, path);
   for (int i = 0; i < n_images; ++i) {
@@ -275,7 +297,7 @@ int run(int argc, char** argv) {
   if (!out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
     return cannot_write(out, path);
   if (n_images == 0) return 0;
-  return draw_images(request, func->name, images, n_images);
+  return draw_images(request, func, images, n_images);
 }
 
 }  // namespace

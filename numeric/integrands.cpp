@@ -1,14 +1,15 @@
-// The functions integrate knows: those of sample_functions and integrand's
-// function_to_be_integrated, each with where it jumps, bends or changes sign,
-// how steep it is and how its period reduction rounds.
+// The table of the functions plot_function and integrate offer: those of
+// sample_functions, plot_functions' step-lookup force curve and integrand's
+// function_to_be_integrated, each the module's own code (module_functions.h),
+// with its description and where it jumps, bends or changes sign, how steep
+// it is and how its period reduction rounds.
 #include <array>
 #include <cmath>
 #include <limits>
 
-#include "integrand.h"
+#include "function_table.h"
+#include "module_functions.h"
 #include "numeric_detail.h"
-#include "quadrature.h"
-#include "sample_functions.h"
 
 namespace etudes::numeric {
 namespace {
@@ -42,6 +43,22 @@ constexpr double force_slope = [] {
   return steepest * (1 + 0x1p-40);
 }();
 
+// The inner times of the force table, where the step lookup jumps (it is
+// 0 on both sides of time 0), and the largest of its jumps.
+constexpr auto force_steps = [] {
+  std::array<double, n_data - 1> steps{};
+  for (int i = 1; i < n_data; ++i) steps[i - 1] = time[i];
+  return steps;
+}();
+constexpr double force_step_jump = [] {
+  double largest = 0;
+  for (int i = 1; i < n_data; ++i) {
+    const double rise = force[i] - force[i - 1];
+    if ((rise < 0 ? -rise : rise) > largest) largest = rise < 0 ? -rise : rise;
+  }
+  return largest;
+}();
+
 constexpr double origin[] = {0};
 constexpr double one[] = {1};
 constexpr double quarter[] = {quarter_turn};
@@ -71,66 +88,132 @@ constexpr double difference_cancels = 2 * unit_roundoff;
 constexpr double quotient_underflows = std::numeric_limits<double>::denorm_min();
 
 using R = Reduction;
+// Each field not named is 0: no breaks of that kind, no jump, no period
+// reduction, no cancellation, not periodic.
 const Integrand table[] = {
-    {"heaviside_step_function", heaviside_step_function, origin, 0, {}, 1, flat, 0, R::none, 0},
-    {"unknown_function_1", unknown_function_1, one, 0, {}, 1, clipped_square_slope, 0, R::none, 0},
-    {"unknown_function_2",
-     unknown_function_2,
-     {},
-     hp,
-     three_eighths,
-     0,
-     sine_plus_cosine_slope,
-     0,
-     R::none,
-     sum_cancels},
-    {"unknown_function_3", unknown_function_3, {}, hp, origin, 2, flat, period, R::rounded, 0},
-    {"unknown_function_4",
-     unknown_function_4,
-     {},
-     period,
-     origin,
-     1,
-     sawtooth_slope,
-     period,
-     R::rounded,
-     quotient_underflows},
-    {"unknown_function_5",
-     unknown_function_5,
-     {},
-     hp,
-     origin,
-     0,
-     triangle_slope,
-     period,
-     R::rounded,
-     difference_cancels},
-    {"unknown_function_6",
-     unknown_function_6,
-     {},
-     10,
-     force_kinks,
-     0,
-     force_curve_slope,
-     10,
-     R::exact,
-     quotient_underflows},
-    {"unknown_function_7", unknown_function_7, {}, hp, origin, 0, unit_slope, 0, R::none, 0},
-    {"unknown_function_8", unknown_function_8, {}, hp, quarter, 0, unit_slope, 0, R::none, 0},
-    {"function_to_be_integrated",
-     function_to_be_integrated,
-     one,
-     0,
-     {},
-     1,
-     clipped_square_slope,
-     0,
-     R::none,
-     0},
+    {.name = "heaviside_step_function",
+     .description = "unit step: 0 below 0, 0.5 at 0, 1 above",
+     .f = sample_functions_heaviside_step_function,
+     .points = origin,
+     .jump = 1,
+     .slope = flat},
+    {.name = "unknown_function_1",
+     .description = "clipped square: 0 below 1, x² from 1 on",
+     .f = sample_functions_unknown_function_1,
+     .points = one,
+     .jump = 1,
+     .slope = clipped_square_slope},
+    {.name = "unknown_function_2",
+     .description = "sin x + cos x, period 2π",
+     .f = sample_functions_unknown_function_2,
+     .step = hp,
+     .offsets = three_eighths,
+     .slope = sine_plus_cosine_slope,
+     .cancellation = sum_cancels,
+     .cycle = period},
+    {.name = "unknown_function_3",
+     .description = "square wave, period 2π",
+     .f = sample_functions_unknown_function_3,
+     .step = hp,
+     .offsets = origin,
+     .jump = 2,
+     .slope = flat,
+     .period = period,
+     .reduction = R::rounded,
+     .cycle = period},
+    {.name = "unknown_function_4",
+     .description = "sawtooth rising from 0 toward 1, period 2π",
+     .f = sample_functions_unknown_function_4,
+     .step = period,
+     .offsets = origin,
+     .jump = 1,
+     .slope = sawtooth_slope,
+     .period = period,
+     .reduction = R::rounded,
+     .cancellation = quotient_underflows,
+     .cycle = period},
+    {.name = "unknown_function_5",
+     .description = "triangle wave between 0 and 1, period 2π",
+     .f = sample_functions_unknown_function_5,
+     .step = hp,
+     .offsets = origin,
+     .slope = triangle_slope,
+     .period = period,
+     .reduction = R::rounded,
+     .cancellation = difference_cancels,
+     .cycle = period},
+    {.name = "unknown_function_6_interpolated",
+     .description = "interpolated force curve, period 10",
+     .f = sample_functions_unknown_function_6,
+     .step = 10,
+     .offsets = force_kinks,
+     .slope = force_curve_slope,
+     .period = 10,
+     .reduction = R::exact,
+     .cancellation = quotient_underflows,
+     .cycle = 10},
+    {.name = "unknown_function_6_steps",
+     .description = "force curve held in steps",
+     .f = plot_functions_unknown_function_6,
+     .points = force_steps,
+     .jump = force_step_jump,
+     .slope = flat},
+    {.name = "unknown_function_7",
+     .description = "sin x, period 2π",
+     .f = sample_functions_unknown_function_7,
+     .step = hp,
+     .offsets = origin,
+     .slope = unit_slope,
+     .cycle = period},
+    {.name = "unknown_function_8",
+     .description = "cos x, period 2π",
+     .f = sample_functions_unknown_function_8,
+     .step = hp,
+     .offsets = quarter,
+     .slope = unit_slope,
+     .cycle = period},
+    {.name = "function_to_be_integrated",
+     .description = "clipped square: 0 below 1, x² from 1 on",
+     .f = integrand_function_to_be_integrated,
+     .points = one,
+     .jump = 1,
+     .slope = clipped_square_slope},
 };
+
+// The bare name unknown_function_6, and what it is in each dialect.
+constexpr std::string_view force_curve = "unknown_function_6";
+const Integrand& interpolated = table[6];
+const Integrand& steps = table[7];
 
 }  // namespace
 
 std::span<const Integrand> integrands() { return table; }
+
+NamedFunction find_function(std::string_view name, Dialect dialect) {
+  if (name == force_curve)
+    return {force_curve, dialect == Dialect::sample_functions ? &interpolated : &steps};
+  for (const Integrand& f : table)
+    if (f.name == name) return {f.name, &f};
+  return {};
+}
+
+std::string function_list(Dialect dialect) {
+  std::size_t longest = 0;
+  for (const Integrand& f : table) longest = f.name.size() > longest ? f.name.size() : longest;
+  std::string list;
+  const auto line = [&](std::string_view name, std::string_view description) {
+    list.append(name).append(longest + 2 - name.size(), ' ').append(description).push_back('\n');
+  };
+  for (const Integrand& f : table) {
+    if (&f == &interpolated)
+      line(force_curve, dialect == Dialect::sample_functions
+                            ? "the interpolated force curve (unknown_function_6_interpolated), as "
+                              "sample_functions defines it"
+                            : "the force curve held in steps (unknown_function_6_steps), as plot_functions "
+                              "defines it");
+    line(f.name, f.description);
+  }
+  return list;
+}
 
 }  // namespace etudes::numeric

@@ -1,8 +1,10 @@
 // integrate [--tolerance T] [--list] NAME LOWER UPPER: the definite integral
-// of a function of sample_functions or of integrand's
-// function_to_be_integrated, by adaptive Gauss-Kronrod quadrature
+// of a function of the numeric programs' table (function_table.h: those of
+// sample_functions, plot_functions' step-lookup force curve, integrand's
+// function_to_be_integrated), by adaptive Gauss-Kronrod quadrature
 // (quadrature.h), written as the value (17 significant digits), a tab and a
-// bound on its error (3 significant digits, rounded up).
+// bound on its error (3 significant digits, rounded up). unknown_function_6
+// is sample_functions' interpolated force curve, as it always was here.
 //
 // The interval is cut at the points where the function jumps or bends, and
 // for sine and cosine where they change sign, so that each piece is smooth.
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "operands.h"
 #include "options.h"
@@ -33,21 +36,22 @@ namespace {
 
 namespace numeric = etudes::numeric;
 namespace toolkit = etudes::toolkit;
-using toolkit::find_named;
 using toolkit::parse_operand;
 using toolkit::reject;
 
 const toolkit::Program program{
     "integrate", "[--tolerance T] NAME LOWER UPPER\n   or: integrate --list",
     "Writes the definite integral from LOWER to UPPER of the function NAME of\n"
-    "sample_functions (heaviside_step_function, unknown_function_1 to 8) or\n"
+    "sample_functions (heaviside_step_function, unknown_function_1 to 8),\n"
+    "plot_functions (unknown_function_6_steps, its step-lookup force curve) or\n"
     "integrand (function_to_be_integrated): the value with 17 significant\n"
     "digits, a tab, and the error estimate with 3. LOWER above UPPER gives the\n"
-    "negated integral.\n"
+    "negated integral. unknown_function_6 is sample_functions' force curve,\n"
+    "also called unknown_function_6_interpolated.\n"
     "\n"
     "  --tolerance T  the relative tolerance, from 1e-15 to 0.1 (default 1e-10):\n"
     "                 the error estimate may be at most T times the integral of |f|\n"
-    "  --list         write the names of the functions, one per line, and exit\n"
+    "  --list         write the functions, one per line: the name and what it is\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -63,8 +67,8 @@ void format_estimate(double x, char (&out)[32]) {
 }
 
 int list_functions() {
-  for (const auto& f : numeric::integrands())
-    std::printf("%.*s\n", static_cast<int>(f.name.size()), f.name.data());
+  const std::string list = numeric::function_list(numeric::Dialect::sample_functions);
+  std::fwrite(list.data(), 1, list.size(), stdout);
   return toolkit::check_stdout(program);
 }
 
@@ -96,7 +100,7 @@ int run(int argc, char** argv) {
       return reject(program, "the tolerance is not a number from 1e-15 to 0.1", tolerance_text);
     tolerance = *t;
   }
-  const numeric::Integrand* f = find_named(numeric::integrands(), arg[0]);
+  const numeric::Integrand* f = numeric::find_function(arg[0], numeric::Dialect::sample_functions).function;
   if (f == nullptr) return reject(program, "unknown function", arg[0], " (integrate --list names them)");
   const auto lower = parse_operand<double>(arg[1]);
   if (!lower || !std::isfinite(*lower)) return reject(program, "LOWER is not a finite number", arg[1]);

@@ -1,6 +1,8 @@
 // Pictures of a plot script: GNU Octave runs the script headless, with the
-// gnuplot graphics toolkit, adds a title, axis labels, a grid and padded y
-// limits, and prints the figure to PNG or SVG files in a scratch folder.
+// gnuplot graphics toolkit, breaks its line at the function's jumps and
+// marks them with dots, adds a title, axis labels, ticks at multiples of pi
+// where asked, a grid and padded y limits, and prints the figure to PNG or
+// SVG files in a scratch folder, both in the same fonts, sizes and colours.
 // Internal to the numeric programs: never part of a library.
 #ifndef ETUDES_NUMERIC_OCTAVE_FIGURE_H
 #define ETUDES_NUMERIC_OCTAVE_FIGURE_H
@@ -8,20 +10,26 @@
 #include <string_view>
 
 #include "helper_process.h"
+#include "plot_marks.h"
 
 namespace etudes::numeric {
 
 // The Debian packages that drawing needs beyond the suite itself: Octave,
-// the gnuplot it draws with, and the font its text renderer falls back to.
+// the gnuplot it draws with, and FreeSans, the font family of every text in
+// the pictures, PNG and SVG alike.
 inline constexpr const char* octave_packages = "octave gnuplot-nox fonts-freefont-otf";
 
 enum class ImageFormat { png, svg };
 
+// What to draw. The texts are shown as they are (no TeX), and must come
+// from the program, never from its user: they become Octave strings.
 struct FigureRequest {
-  const char* script;      // the plot script's name in the scratch folder
-  std::string_view title;  // the function's name, shown as it is
-  bool png;                // print image.png into the scratch folder
-  bool svg;                // print image.svg into the scratch folder
+  const char* script;        // the plot script's name in the scratch folder
+  std::string_view title;    // "unknown_function_3: square wave, period 2π"
+  std::string_view y_label;  // "unknown_function_3(x)"
+  const PlotMarks* marks;    // the jumps, the ticks and the x range; null for none
+  bool png;                  // print image.png into the scratch folder
+  bool svg;                  // print image.svg into the scratch folder
 };
 
 struct FigureResult {

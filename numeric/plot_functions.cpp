@@ -1,6 +1,6 @@
-// plot_functions' own parts: the step-lookup force curve and function_plot,
-// the plot script writer. The shared step and wave functions are in
-// wave_functions.cpp.
+// plot_functions' function_plot, the plot script writer. Its step-lookup
+// force curve is in force_steps.cpp, the step and wave functions it shares
+// with sample_functions in wave_functions.cpp.
 #include "plot_functions.h"
 
 #include <algorithm>
@@ -10,9 +10,6 @@
 #include <string_view>
 
 #include "format_e.h"
-#include "numeric_detail.h"
-
-namespace numeric = etudes::numeric;
 
 namespace {
 
@@ -66,13 +63,6 @@ class ScriptWriter {
 }  // namespace
 
 extern "C" {
-
-double unknown_function_6(double x) {
-  int i = 0;
-  while (i < numeric::n_data && !(numeric::time[i] > x)) ++i;
-  if (i == 0) return numeric::force[0];
-  return numeric::force[i - 1];
-}
 
 void function_plot(double (*func)(double), double lower_limit, double upper_limit, int n_steps,
                    const char* filename) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Tour of the numeric subsystem: plot_function writes a plot script for each
-# function of plot_functions, its samples as columns, and with GNU Octave
-# installed a picture of each; integrate integrates three of them.
+# function it offers, its samples as columns, and with GNU Octave installed a
+# picture of each; integrate integrates four of them.
 # usage: sh examples/tour/30-numeric.sh BUILD_DIR
 set -eu
 build=${1:-build/release}
@@ -20,9 +20,11 @@ cat "$tmp/step.m"
 
 echo
 echo "== plot_function NAME -10 10 400 NAME.m, for each name"
-for name in $("$prog" --list); do
+# The names: the first word of each line of --list.
+names=$("$prog" --list | cut -d' ' -f1)
+for name in $names; do
   "$prog" "$name" -10 10 400 "$tmp/$name.m"
-  printf '%-26s %6s bytes  %s...\n' "$name.m" "$(wc -c <"$tmp/$name.m")" \
+  printf '%-34s %6s bytes  %s...\n' "$name.m" "$(wc -c <"$tmp/$name.m")" \
     "$(sed -n 2p "$tmp/$name.m" | cut -c1-46)"
 done
 
@@ -37,9 +39,9 @@ echo "== plot_function bad input"
 echo
 echo "== plot_function --png NAME.png NAME -10 10 400 NAME.m, for each name"
 if command -v octave >/dev/null; then
-  for name in $("$prog" --list); do
+  for name in $names; do
     "$prog" --png "$tmp/$name.png" "$name" -10 10 400 "$tmp/$name.m"
-    printf '%-28s %6s bytes (removed with the tour'"'"'s temporary folder)\n' "$name.png" \
+    printf '%-36s %6s bytes (removed with the tour'"'"'s temporary folder)\n' "$name.png" \
       "$(wc -c <"$tmp/$name.png")"
   done
 else
@@ -55,3 +57,6 @@ echo "== integrate unknown_function_3 0 25.132741228718345 (four periods of the 
 echo
 echo "== integrate --tolerance 1e-6 unknown_function_6 -5 15 (two periods of the force curve)"
 "$integrate" --tolerance 1e-6 unknown_function_6 -5 15
+echo
+echo "== integrate --tolerance 1e-6 unknown_function_6_steps -5 15 (plot_function's force curve, held in steps)"
+"$integrate" --tolerance 1e-6 unknown_function_6_steps -5 15

@@ -1,7 +1,8 @@
 // Integrals of the sample functions worked out by hand, for checking
 // integrate against: the step and the clipped square by their
-// antiderivatives, and the periodic shapes by exact trapezoids between their
-// kinks, in __float128 (113 bits); sine and cosine by their antiderivatives
+// antiderivatives, the force table held in steps step by step, and the
+// periodic shapes by exact trapezoids between their kinks, in __float128
+// (113 bits); sine and cosine by their antiderivatives
 // in glibc's long double sinl and cosl (64 bits); and a fixed, seeded table
 // of intervals to integrate.
 //
@@ -114,6 +115,21 @@ inline const Shape force_curve = [] {
   return s;
 }();
 
+// The force table held in steps: force[k] from time[k] up to the next
+// time, 0 before the table and its last force from its last time on. The
+// integral from a to b (a <= b) of each step's part.
+inline Q force_steps(double a, double b) {
+  Q sum = 0;
+  for (std::size_t k = 0; k < std::size(force_time); ++k) {
+    const double start = force_time[k];
+    const bool last = k + 1 == std::size(force_time);
+    const Q lo = Q(a > start ? a : start);
+    const Q hi = last ? Q(b) : Q(b < force_time[k + 1] ? b : force_time[k + 1]);
+    if (lo < hi) sum += (hi - lo) * Q(force_value[k]);
+  }
+  return sum;
+}
+
 // Sine and cosine in long double, in product forms that keep a narrow
 // interval's integral accurate: cos x - cos y = 2 sin(m) sin(h) and
 // sin y - sin x = 2 cos(m) sin(h), m the midpoint and h the half width.
@@ -157,8 +173,10 @@ inline Exact exact(std::string_view name, double a, double b) {
     e.value = e.l1 = periodic(a, b, period, sawtooth);
   } else if (name == "unknown_function_5") {
     e.value = e.l1 = periodic(a, b, period, triangle);
-  } else if (name == "unknown_function_6") {
+  } else if (name == "unknown_function_6" || name == "unknown_function_6_interpolated") {
     e.value = e.l1 = periodic(a, b, 10, force_curve);
+  } else if (name == "unknown_function_6_steps") {
+    e.value = e.l1 = force_steps(a, b);
   } else if (name == "unknown_function_7") {
     e.value = Q(sine_integral(a, b));
     e.l1 = Q(abs_trigonometric(a, b, 0, 2, sine_integral));
@@ -213,6 +231,12 @@ inline double nearest_break(std::string_view name, double x) {
   if (name == "unknown_function_1" || name == "function_to_be_integrated") return 1;
   if (name == "unknown_function_2") return std::nearbyint((x - 3 * hp / 4) / hp) * hp + 3 * hp / 4;
   if (name == "unknown_function_4") return std::nearbyint(x / period) * period;
+  if (name == "unknown_function_6_steps") {
+    double best = force_time[1];
+    for (double t : force_time)
+      if (t > 0 && std::fabs(t - x) < std::fabs(best - x)) best = t;
+    return best;
+  }
   if (name == "unknown_function_6") {
     const double start = 10 * std::floor(x / 10);
     double best = start;
@@ -225,9 +249,9 @@ inline double nearest_break(std::string_view name, double x) {
 }
 
 inline const char* const function_names[] = {
-    "heaviside_step_function", "unknown_function_1",        "unknown_function_2", "unknown_function_3",
-    "unknown_function_4",      "unknown_function_5",        "unknown_function_6", "unknown_function_7",
-    "unknown_function_8",      "function_to_be_integrated",
+    "heaviside_step_function", "unknown_function_1",        "unknown_function_2",       "unknown_function_3",
+    "unknown_function_4",      "unknown_function_5",        "unknown_function_6",       "unknown_function_7",
+    "unknown_function_8",      "function_to_be_integrated", "unknown_function_6_steps",
 };
 
 // `per_kind` intervals of each kind for each function: near 0; wide; far

@@ -32,15 +32,16 @@ std::string text(double x) {
   return b;
 }
 
-// The force curve's table, and the integral over one half period (0 to 5)
-// of the straight lines between its points: the trapezoid sum.
-long double force_half_period() {
-  const double time[] = {0, 0.25, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5};
-  const double force[] = {0, 1.6, 3.1, 4.2, 4.5, 4.02, 3.1, 2.2, 1.5, 1.2, 1.1, 1.05};
+// The force curve's table, and the integral over its times (0 to 5) of the
+// straight lines between its points, the trapezoid sum; or of the steps
+// that hold each force up to the next time, the rectangle sum.
+const double force_time[] = {0, 0.25, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5};
+const double force_value[] = {0, 1.6, 3.1, 4.2, 4.5, 4.02, 3.1, 2.2, 1.5, 1.2, 1.1, 1.05};
+long double force_half_period(bool steps) {
   long double sum = 0;
   for (int i = 0; i + 1 < 12; ++i)
-    sum += (static_cast<long double>(time[i + 1]) - time[i]) *
-           (static_cast<long double>(force[i]) + force[i + 1]) / 2;
+    sum += (static_cast<long double>(force_time[i + 1]) - force_time[i]) *
+           (steps ? force_value[i] : (static_cast<long double>(force_value[i]) + force_value[i + 1]) / 2);
   return sum;
 }
 
@@ -60,7 +61,8 @@ bool parse(const std::string& out, Output& o) {
 // tolerance (relative to the integral of |f|) unless the exit status says
 // it is not; the default tolerance is always met here.
 TEST(Integrate, MatchesIntegralsKnownExactly) {
-  const long double force = force_half_period();
+  const long double force = force_half_period(false);
+  const long double steps = force_half_period(true);
   const double b = hp / 2;  // the double nearest pi/2
   struct {
     const char* what;
@@ -90,6 +92,10 @@ TEST(Integrate, MatchesIntegralsKnownExactly) {
       {"force curve over its table", "unknown_function_6", 0, 5, force, force},
       {"force curve over 2 periods", "unknown_function_6", -5, 15, 4 * force, 4 * force},
       {"force curve mirrored", "unknown_function_6", 5, 10, force, force},
+      {"the same by its other name", "unknown_function_6_interpolated", 5, 10, force, force},
+      {"force steps over their table", "unknown_function_6_steps", 0, 5, steps, steps},
+      {"force steps from -1 to 7", "unknown_function_6_steps", -1, 7, steps + 2.0L * force_value[11],
+       steps + 2.0L * force_value[11]},
       {"sine from 0 to pi", "unknown_function_7", 0, hp, 1 - std::cos(static_cast<long double>(hp)), 2},
       {"sine over 3 half periods", "unknown_function_7", 0, 3 * hp,
        1 - std::cos(static_cast<long double>(3 * hp)), 3 * 2},
@@ -152,13 +158,12 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
   for (const auto& arg : args) what += " " + arg;
   Output o;
   if (!parse(r.out, o)) return ::testing::AssertionFailure() << what << ": " << r.out << r.err;
-  for (const auto& f : etudes::numeric::integrands()) {
-    if (f.name != name) continue;
-    const etudes::numeric::Quadrature q = etudes::numeric::integrate(f, a, b, tolerance);
-    if (o.value != q.value || !(o.estimate >= q.error))
-      return ::testing::AssertionFailure() << what << ": " << r.out << "the quadrature gives "
-                                           << text(q.value) << " and the bound " << text(q.error);
-  }
+  const auto* f = etudes::numeric::find_function(name, etudes::numeric::Dialect::sample_functions).function;
+  if (f == nullptr) return ::testing::AssertionFailure() << what << ": no such function";
+  const etudes::numeric::Quadrature q = etudes::numeric::integrate(*f, a, b, tolerance);
+  if (o.value != q.value || !(o.estimate >= q.error))
+    return ::testing::AssertionFailure() << what << ": " << r.out << "the quadrature gives " << text(q.value)
+                                         << " and the bound " << text(q.error);
   const integral_reference::Exact e = integral_reference::exact(name, a, b);
   const integral_reference::Q error = integral_reference::abs_q(integral_reference::Q(o.value) - e.value);
   if (error > integral_reference::Q(o.estimate))

@@ -87,6 +87,7 @@ TEST(PlotFunctionProgram, WritesTheSamplesAsTwoColumns) {
   } const cases[] = {
       {"unknown_function_1", unknown_function_1, 0, 2, 20},  // the 11th point lies just below 1
       {"unknown_function_6", unknown_function_6, 5.5, -1.25, 9},
+      {"unknown_function_6_steps", unknown_function_6, -0.5, 6, 27},
       {"unknown_function_2", unknown_function_2, -3, 3, 1},
   };
   for (const auto& c : cases) {
@@ -132,20 +133,23 @@ TEST(PlotFunctionProgram, WritesTheSamplesAsTwoColumns) {
   EXPECT_EQ(not_a_number.out, "nan\tnan\nnan\tnan\n");
 }
 
-TEST(PlotFunctionProgram, ReportsAListItCannotWrite) {
+// The list, and the samples, where they cannot be written.
+TEST(PlotFunctionProgram, ReportsAListOrSamplesItCannotWrite) {
+  const std::string to_stdout = "plot_function: cannot write to standard output: ";
   struct {
-    const char* redirection;
-    const char* reason;
+    const char* args;
+    std::string err;
   } const cases[] = {
-      {">/dev/full", "No space left on device"},
-      {">&-", "Bad file descriptor"},
+      {"--list >/dev/full", to_stdout + "No space left on device\n"},
+      {"--list >&-", to_stdout + "Bad file descriptor\n"},
+      {"--data unknown_function_1 0 1 4 - >/dev/full", to_stdout + "No space left on device\n"},
+      {"--data unknown_function_1 0 1 4 /dev/full",
+       "plot_function: cannot write '/dev/full': No space left on device\n"},
   };
   for (const auto& c : cases) {
-    const auto r =
-        run("/bin/sh", {"-c", std::string("exec \"$0\" --list ") + c.redirection, PLOT_FUNCTION_PATH});
-    EXPECT_EQ(r.status, 1) << c.redirection;
-    EXPECT_EQ(r.err, std::string("plot_function: cannot write to standard output: ") + c.reason + "\n")
-        << c.redirection;
+    const auto r = run("/bin/sh", {"-c", std::string("exec \"$0\" ") + c.args, PLOT_FUNCTION_PATH});
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
   }
 }
 
@@ -172,7 +176,7 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
       {"too_many", {"unknown_function_1", "0", "1", "4", out, "extra"}},
       {"list_extra", {"--list", "x"}},
       {"unknown_option", {"--x", "unknown_function_1", "0", "1", "4", out}},
-      {"unknown_name", {"unknown_function_7", "0", "1", "4", out}},
+      {"unknown_name", {"unknown_function_9", "0", "1", "4", out}},
       {"lower_text", {"unknown_function_1", "zero", "1", "4", out}},
       {"lower_trailing", {"unknown_function_1", "0x", "1", "4", out}},
       {"lower_comma", {"unknown_function_1", "0,5", "1", "4", out}},
@@ -192,6 +196,8 @@ TEST(PlotFunctionProgram, RejectsBadInputWithoutCreatingAFile) {
        {"--png", dir.file("a.png"), "--png", dir.file("b.png"), "unknown_function_1", "0", "1", "4", out}},
       {"data_and_svg", {"--data", "--svg", dir.file("a.svg"), "unknown_function_1", "0", "1", "4", out}},
       {"image_is_file", {"--png", out, "unknown_function_1", "0", "1", "4", out}},
+      {"image_is_file_by_another_name",
+       {"--svg", dir.path() + "/./out.m", "unknown_function_1", "0", "1", "4", out}},
       {"image_missing_folder",
        {"--svg", dir.file("no/such/a.svg"), "unknown_function_1", "0", "1", "4", out}},
   };
@@ -351,8 +357,10 @@ TEST(PlotFunctionProgram, DrawsThroughOctaveWithFixedNamesOnly) {
   const std::string draw = read_file(seen + "/draw");
   EXPECT_EQ(draw.find(dir.path()), std::string::npos) << draw;
   for (const char* needed :
-       {"source('plot_script');", "title('unknown_function_3', 'interpreter', 'none');", "xlabel('x');",
-        "ylabel('y');", "grid('on');", "'image.png', '-dpngcairo'", "'image.svg', '-dsvg'"})
+       {"source('plot_script');",
+        "title('unknown_function_3: square wave, period 2π', 'interpreter', 'none', 'fontweight', 'normal');",
+        "xlabel('x');", "ylabel('unknown_function_3(x)', 'interpreter', 'none');", "grid('on');",
+        "'FreeSans'", "'image.png', '-dpngcairo'", "'image.svg', '-dsvg'"})
     EXPECT_NE(draw.find(needed), std::string::npos) << needed << " in\n" << draw;
   EXPECT_EQ(names_in(dir.file("tmp")), "");
 
@@ -404,6 +412,60 @@ TEST(PlotFunctionProgram, KeepsFileAndOldImageWhenOctaveCannotDraw) {
     EXPECT_EQ(read_file(dir.file("s.m")), read_file(golden + "/heaviside_0_1_4.m"));
     EXPECT_EQ(read_file(dir.file("a.png")), "old image");
     EXPECT_EQ(names_in(dir.path()), "a.png\nbin\ns.m\ntmp\n");
+    EXPECT_EQ(names_in(dir.file("tmp")), "");
+  }
+}
+
+// Samples that a picture cannot show: a warning for those that are not
+// numbers and for too few a period, the picture drawn all the same, exit 0;
+// when no sample is a number, nothing to draw: exit 1 before Octave runs,
+// FILE written and an old IMAGE kept.
+TEST(PlotFunctionProgram, WarnsOfSamplesAPictureCannotShow) {
+  const std::string not_numbers =
+      "plot_function: warning: 260 of the 400 samples are not numbers (NaN or "
+      "infinite) and are left out of the picture\n";
+  const std::string too_few =
+      "plot_function: warning: unknown_function_3 repeats every 6.2832, and its samples are 2.5e+07 apart, "
+      "fewer than 8 a period: the picture cannot show its shape\n";
+  struct {
+    std::vector<std::string> operands;
+    int status;
+    std::string err;
+  } const cases[] = {
+      {{"unknown_function_3", "1e10", "2e10", "400"}, 0, not_numbers + too_few},
+      {{"unknown_function_6_interpolated", "0", "100", "79"},
+       0,
+       "plot_function: warning: unknown_function_6_interpolated repeats every 10, and its samples are 1.27 "
+       "apart, fewer than 8 a period: the picture cannot show its shape\n"},
+      {{"unknown_function_7", "0", "100", "128"}, 0, ""},  // 8.04 a period
+      {{"unknown_function_1", "0", "inf", "3"},            // x is 0, then infinite
+       0,
+       "plot_function: warning: 2 of the 3 samples are not numbers (NaN or infinite) and are left out of the "
+       "picture\n"},
+      {{"unknown_function_1", "0", "inf", "2"},
+       0,
+       "plot_function: warning: 1 of the 2 samples is not a number (NaN or infinite) and is left out of the "
+       "picture\n"},
+      {{"unknown_function_4", "2e10", "3e10", "400"},
+       1,
+       "plot_function: cannot draw 'DIR/a.png': no sample is a number (all are NaN or infinite)\n"},
+      {{"heaviside_step_function", "nan", "1", "2"},
+       1,
+       "plot_function: cannot draw 'DIR/a.png': no sample is a number (all are NaN or infinite)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operands[0] + " " + c.operands[1]);
+    TempDir dir;
+    write_file(dir.file("a.png"), "old image");
+    const FakeOctave octave(dir, "printf 'PNG bytes' >image.png\n");
+    std::vector<std::string> args = {"--png", dir.file("a.png")};
+    args.insert(args.end(), c.operands.begin(), c.operands.end());
+    args.push_back(dir.file("s.m"));
+    const auto r = run(PLOT_FUNCTION_PATH, args, octave.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(with_dir(r.err, dir.path()), c.err);
+    EXPECT_EQ(read_file(dir.file("a.png")), c.status == 0 ? "PNG bytes" : "old image");
+    EXPECT_TRUE(file_exists(dir.file("s.m")));
     EXPECT_EQ(names_in(dir.file("tmp")), "");
   }
 }

@@ -17,9 +17,10 @@ namespace numeric = etudes::numeric;
 namespace ref = integral_reference;
 using ref::Q;
 
+// The function integrate calls `name`.
 const numeric::Integrand& integrand(std::string_view name) {
-  for (const auto& f : numeric::integrands())
-    if (f.name == name) return f;
+  const numeric::Integrand* f = numeric::find_function(name, numeric::Dialect::sample_functions).function;
+  if (f != nullptr) return *f;
   ADD_FAILURE() << "no function " << name;
   return numeric::integrands()[0];
 }
@@ -52,7 +53,7 @@ std::string show(double x) {
 }
 
 // Near 0, wide, far from 0, on the breaks, one ulp wide, among the
-// subnormals, either way round, at every tolerance: 2400 intervals.
+// subnormals, either way round, at every tolerance: 2640 intervals.
 TEST(Quadrature, BoundsTheErrorOverASeededTable) {
   int failures = 0;
   for (const ref::Case& c : ref::random_cases(24, 40)) {
@@ -100,6 +101,10 @@ TEST(Quadrature, BoundsEachSourceOfError) {
       {"the sawtooth across its jump near 597", "unknown_function_4", 596.9026041820606, 596.9026041820607},
       {"the step, the smallest interval above 0", "heaviside_step_function", 0, 5e-324},
       {"the clipped square one ulp below 1", "unknown_function_1", 0.99999999999999989, 1},
+      {"the force steps across their jump at 0.25", "unknown_function_6_steps", 0.24999999999999997,
+       0.25000000000000006},
+      // Eleven jumps of different heights, each cut at.
+      {"the force steps over every double", "unknown_function_6_steps", -max, 1e308},
       // Bounds at the largest double.
       {"the step up to the largest double", "heaviside_step_function", 1e308, max},
       {"the step over every double", "heaviside_step_function", -max, max},
@@ -120,11 +125,12 @@ TEST(Quadrature, MeetsTolerancesWithinReachOfDoubles) {
     const char* name;
     double a, b;
   } const cases[] = {
-      {"heaviside_step_function", -2, 3}, {"unknown_function_1", 0, 3},
-      {"unknown_function_2", -4, 9},      {"unknown_function_3", -1, 20},
-      {"unknown_function_4", 0.5, 30},    {"unknown_function_5", -7, 7},
-      {"unknown_function_6", -12.5, 33},  {"unknown_function_7", 1, 1.000001},
-      {"unknown_function_8", -3, 40},     {"function_to_be_integrated", 0.5, 2},
+      {"heaviside_step_function", -2, 3},  {"unknown_function_1", 0, 3},
+      {"unknown_function_2", -4, 9},       {"unknown_function_3", -1, 20},
+      {"unknown_function_4", 0.5, 30},     {"unknown_function_5", -7, 7},
+      {"unknown_function_6", -12.5, 33},   {"unknown_function_7", 1, 1.000001},
+      {"unknown_function_8", -3, 40},      {"function_to_be_integrated", 0.5, 2},
+      {"unknown_function_6_steps", -1, 7}, {"unknown_function_6_interpolated", -12.5, 33},
   };
   for (const auto& c : cases) {
     numeric::Quadrature q;

@@ -1,0 +1,87 @@
+// The functions the numeric programs offer, one table for plot_function and
+// integrate: each with its name, a one-line description, and where it jumps,
+// bends or changes sign, how steep it is and how its period reduction
+// rounds, which the integrator needs and the pictures show.
+//
+// Internal to the numeric programs, never installed: no input or output, no
+// global state, nothing beyond the standard library, so that the same code
+// serves a WebAssembly build.
+#ifndef ETUDES_NUMERIC_FUNCTION_TABLE_H
+#define ETUDES_NUMERIC_FUNCTION_TABLE_H
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace etudes::numeric {
+
+// How a function brings its argument into one period before evaluating it.
+enum class Reduction : std::uint8_t {
+  none,     // no reduction: the argument is used as it is
+  exact,    // n is right and x - n * period exact: period 10 (n * 10 is a whole number,
+            // and x / 10 never rounds up to the next one)
+  rounded,  // n * period is rounded to a double (period 2 * pi): off by up to half an ulp of x
+};
+
+// A function of the modules and what the integrator and the pictures must
+// know of it. Its breaks are the fixed `points`, or every k * step + offset
+// (k a whole number; offsets increasing, below step), never both; the
+// interval is cut at each, so that every piece is smooth and keeps its
+// sign.
+struct Integrand {
+  std::string_view name;
+  // One line, UTF-8: what the function is ("square wave, period 2π").
+  std::string_view description;
+  double (*f)(double) = nullptr;
+  std::span<const double> points = {};
+  double step = 0;  // 0: no periodic breaks
+  std::span<const double> offsets = {};
+  // At least the height of the jump at every break (the largest of them);
+  // 0 where the function is continuous. Only functions whose breaks are
+  // the points alone, or k * step with the single offset 0, jump.
+  double jump = 0;
+  // A bound on |f'| over [lo, hi], an interval without breaks inside.
+  double (*slope)(double lo, double hi) = nullptr;
+  double period = 0;  // the period its argument is reduced by; 0 for none
+  Reduction reduction = Reduction::none;
+  // The most the computed f can be off where its value cancels to near 0,
+  // beyond a few units in the last place of |f| (sin x + cos x, 2 - x / pi).
+  double cancellation = 0;
+  // The period of the function's shape, whether or not its argument is
+  // reduced (sine has 2 pi); 0 for a function that does not repeat.
+  double cycle = 0;
+};
+
+// The functions, in the order --list names them: heaviside_step_function,
+// unknown_function_1 to 5, both force curves (unknown_function_6_interpolated,
+// sample_functions' unknown_function_6, and unknown_function_6_steps,
+// plot_functions'), unknown_function_7 and 8, function_to_be_integrated.
+std::span<const Integrand> integrands();
+
+// Whose meaning the name unknown_function_6 has where the two modules
+// differ: each program keeps that of the module it was written for.
+enum class Dialect : std::uint8_t {
+  sample_functions,  // integrate: the interpolated force curve
+  plot_functions,    // plot_function: the step lookup
+};
+
+// A function as a program calls it: the name, in the table's own text (not
+// the caller's), and the function; null for a name the table lacks.
+struct NamedFunction {
+  std::string_view name;
+  const Integrand* function = nullptr;
+};
+
+// The function called `name` in a program of that dialect: a name of the
+// table, or unknown_function_6 for the dialect's force curve.
+NamedFunction find_function(std::string_view name, Dialect dialect);
+
+// What --list writes: a line for each function, the name, spaces up to a
+// column two beyond the longest name, and the description; unknown_function_6
+// before both force curves, saying which of them it is.
+std::string function_list(Dialect dialect);
+
+}  // namespace etudes::numeric
+
+#endif
