@@ -33,6 +33,11 @@ struct SolveResult {
 // allocation per cell.
 SolveResult solve_maze(char* bytes, size_t rows, size_t cols, size_t queue_limit = 0);
 
+// Why a search failed, as maze_solve puts it after "cannot solve FILE: ":
+// "no opening in the top row", "no way out" or "out of memory"; null for
+// a maze that was solved.
+const char* describe_solve_failure(SolveStatus status);
+
 }  // namespace etudes::maze
 
 #endif
