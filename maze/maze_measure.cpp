@@ -68,4 +68,8 @@ std::string describe_text_fault(const TextShape& shape) {
   return {};
 }
 
+std::string load_failure(std::string_view file, const TextShape& shape) {
+  return "cannot load " + std::string(file) + ": " + describe_text_fault(shape);
+}
+
 }  // namespace etudes::maze

@@ -9,6 +9,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <string_view>
 
 namespace etudes::maze {
 
@@ -38,6 +39,11 @@ TextShape measure_maze_text(const char* bytes, size_t size);
 // cells, line 1 has 5", "line 3 does not end with a newline". Empty when
 // the fault is none.
 std::string describe_text_fault(const TextShape& shape);
+
+// "cannot load FILE: " and the fault: what the programs say of a maze text
+// of a bad form, FILE as their messages name it ("'maze.txt'", "standard
+// input").
+std::string load_failure(std::string_view file, const TextShape& shape);
 
 }  // namespace etudes::maze
 

@@ -49,7 +49,7 @@ int run(int argc, char** argv) {
   if (!maze.load(program, in_path)) return 1;
   const auto result = etudes::maze::solve_maze(maze.bytes(), maze.rows(), maze.cols());
   const char* why = etudes::maze::describe_solve_failure(result.status);
-  if (why != nullptr) return fail(program, "cannot solve %s: %s", quoted(in_path).c_str(), why);
+  if (why != nullptr) return fail(program, etudes::maze::solve_failure_format, quoted(in_path).c_str(), why);
 
   FILE* stream = out.stream();
   const bool written =

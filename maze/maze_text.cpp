@@ -11,10 +11,9 @@ namespace etudes::maze {
 bool MazeText::load(const toolkit::Program& p, const char* path) {
   // maze_solve walks the text at random.
   if (!input_.read(p, path, advise_huge_pages)) return false;
-  const std::string name = toolkit::quoted(path);
   shape_ = measure_maze_text(input_.data(), input_.size());
   if (shape_.fault == TextFault::none) return true;
-  toolkit::report(p, "cannot load %s: %s", name.c_str(), describe_text_fault(shape_).c_str());
+  toolkit::report(p, "%s", load_failure(toolkit::quoted(path), shape_).c_str());
   return false;
 }
 
