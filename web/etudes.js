@@ -114,9 +114,14 @@ function copyIn(engine, text) {
   return [at, bytes.length];
 }
 
-// The answer of most calls: the program's text.
+// The answer of most calls: the program's text. A text longer than the
+// browser's longest string (2^29 - 24 UTF-16 units in Chromium) decodes
+// to less than a third of its bytes (Chromium gives ""): that is out of
+// memory too.
 function text(engine, at, size) {
-  return decoder.decode(engine.HEAPU8.subarray(at, at + size));
+  const decoded = decoder.decode(engine.HEAPU8.subarray(at, at + size));
+  if (decoded.length * 3 < size) throw new Error('out of memory');
+  return decoded;
 }
 
 // integrate's answer: two doubles and a flag (web/engine.cpp).
