@@ -1,10 +1,9 @@
 // The WebAssembly engine in Chromium against the native programs: each
 // call's text is the program's standard output byte for byte (integrate's
 // numbers those it prints), each refusal the program's message without its
-// name, a failed allocation anywhere in a
-// call is "out of memory" with the module usable after it, and no call
-// leaves a block behind. Along the way no console error and no failed
-// request.
+// name, a failed allocation anywhere in a call is "out of memory" with the
+// module usable after it, and no call leaves a block behind. Along the way
+// no console error and no failed request.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync } from 'node:fs';
