@@ -28,7 +28,7 @@
 //
 // The module's memory grows as a call needs it, up to 2 GiB: a maze whose
 // text and carving need more is refused as maze_generate refuses a maze its
-// memory cannot hold ("cannot make a 40001 x 40001 maze: out of memory (it
+// memory cannot hold ("cannot make a 50001 x 50001 maze: out of memory (it
 // needs N bytes)", N the bytes of the text and the carving), before
 // anything is asked for.
 //
