@@ -85,9 +85,12 @@ mutants:
 	$(call need,$(TEST_PKGS))
 	JOBS=$(JOBS) CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/mutants $(MODULE)
 
-# Every speed goal, measured side by side with its anchor; writes bench/results.md.
-bench:
-	$(call need,$(BUILD_PKGS) libbenchmark-dev python3)
+# Every speed goal, measured side by side with its anchor; writes
+# bench/results.md. bench/web.sh times the WebAssembly engine of build/web/
+# in Chromium, so the engine is built and the browser driver installed first.
+bench: web
+	$(call need,$(BUILD_PKGS) libbenchmark-dev python3 $(BROWSER_TEST_PKGS))
+	$(MAKE) web/node_modules/.package-lock.json
 	cmake --preset bench $(CMAKE_ARGS)
 	cmake --build --preset bench -j $(JOBS)
 	sh bench/run.sh build/bench

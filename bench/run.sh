@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every benchmark script (bench/<subsystem>.sh) against a release build
-# with the benchmarks, collects their ROW lines and prints one table: the
+# with the benchmarks, collects their ROW lines (and SIZE lines, a size and
+# its goal, listed below the table) and prints one table: the
 # etudes median, the anchor median, their ratio, the goal and whether it is
 # met, and where a row has one, how far etudes is from the machine's limit
 # for the same bytes (etudes median over the limit's median). The same table
@@ -18,7 +19,7 @@ for script in "$here"/*.sh; do
   name=$(basename "$script" .sh)
   echo "== $name" >&2
   mkdir -p "$work/$name"
-  sh "$script" "$build" "$work/$name" | tee /dev/stderr | grep '^ROW' >>"$rows" || {
+  sh "$script" "$build" "$work/$name" | tee /dev/stderr | grep '^\(ROW\|SIZE\)' >>"$rows" || {
     echo "benchmark $name failed" >&2; exit 1; }
   rm -rf "${work:?}/$name"
 done
@@ -42,6 +43,15 @@ table=$(awk -F '\t' '
     else lim = sprintf("%.2fx %s", $4 / $8, $7)
     gsub(/\|/, "\\|", $2); gsub(/\|/, "\\|", $3); gsub(/\|/, "\\|", lim)
     printf "| %s | %s | %.4f | %.4f | %.2f | %s | %s | %s |\n", $2, $3, $4, $5, ratio, g, met, lim
+  }
+  # SIZE<TAB>what<TAB>size<TAB>goal: a size with its goal, below the table.
+  $1 == "SIZE" { sizes[++n] = sprintf("| %s | %s | <= %s |", $2, $3, $4) }
+  END {
+    if (n == 0) exit
+    print ""
+    print "| size | measured | goal |"
+    print "|---|---:|---:|"
+    for (i = 1; i <= n; ++i) print sizes[i]
   }' "$rows")
 
 printf '%s\n' "$table"

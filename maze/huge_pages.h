@@ -8,17 +8,22 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/mman.h>
+#endif
 
 namespace etudes::maze {
 
 // Asks for huge pages over the whole 2 MiB pages inside [block, block + n).
 // Only advice: without it, or where the kernel declines, nothing changes.
-inline void advise_huge_pages(void* block, size_t n) {
+// WebAssembly's memory has no pages to advise.
+inline void advise_huge_pages([[maybe_unused]] void* block, [[maybe_unused]] size_t n) {
+#ifndef __EMSCRIPTEN__
   constexpr uintptr_t huge = uintptr_t{1} << 21;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + n) & ~(huge - 1);
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace etudes::maze

@@ -15,7 +15,6 @@ namespace {
 
 namespace toolkit = etudes::toolkit;
 using etudes::maze::MazeText;
-using etudes::maze::SolveStatus;
 using toolkit::fail;
 using toolkit::OutputFile;
 using toolkit::Program;
@@ -49,21 +48,8 @@ int run(int argc, char** argv) {
   MazeText maze;
   if (!maze.load(program, in_path)) return 1;
   const auto result = etudes::maze::solve_maze(maze.bytes(), maze.rows(), maze.cols());
-  const char* why = nullptr;
-  switch (result.status) {
-    case SolveStatus::solved:
-      break;
-    case SolveStatus::no_opening:
-      why = "no opening in the top row";
-      break;
-    case SolveStatus::no_way_out:
-      why = "no way out";
-      break;
-    case SolveStatus::out_of_memory:
-      why = "out of memory";
-      break;
-  }
-  if (why != nullptr) return fail(program, "cannot solve %s: %s", quoted(in_path).c_str(), why);
+  const char* why = etudes::maze::describe_solve_failure(result.status);
+  if (why != nullptr) return fail(program, etudes::maze::solve_failure_format, quoted(in_path).c_str(), why);
 
   FILE* stream = out.stream();
   const bool written =

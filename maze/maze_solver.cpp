@@ -315,4 +315,18 @@ SolveResult solve_maze(char* text, size_t rows, size_t cols, size_t queue_limit)
   return search_with_marks<uint64_t>(bytes, rows, cols, entrance, queue_limit);
 }
 
+const char* describe_solve_failure(SolveStatus status) {
+  switch (status) {
+    case SolveStatus::solved:
+      break;
+    case SolveStatus::no_opening:
+      return "no opening in the top row";
+    case SolveStatus::no_way_out:
+      return "no way out";
+    case SolveStatus::out_of_memory:
+      return "out of memory";
+  }
+  return nullptr;
+}
+
 }  // namespace etudes::maze

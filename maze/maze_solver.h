@@ -33,6 +33,16 @@ struct SolveResult {
 // allocation per cell.
 SolveResult solve_maze(char* bytes, size_t rows, size_t cols, size_t queue_limit = 0);
 
+// Why a search failed, as maze_solve puts it after "cannot solve FILE: ":
+// "no opening in the top row", "no way out" or "out of memory"; null for
+// a maze that was solved.
+const char* describe_solve_failure(SolveStatus status);
+
+// What maze_solve says of a failed search, printf-style with FILE as its
+// messages name it and describe_solve_failure's words, so that saying it
+// takes no memory (the failure may be that memory ran out).
+inline constexpr char solve_failure_format[] = "cannot solve %s: %s";
+
 }  // namespace etudes::maze
 
 #endif

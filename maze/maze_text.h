@@ -9,30 +9,10 @@
 #include <stddef.h>
 
 #include "input_file.h"
+#include "maze_measure.h"
 #include "program.h"
 
 namespace etudes::maze {
-
-// What is wrong with a maze text, if anything. Every line must hold the
-// same number of cells, at least one, and end with a newline.
-enum class TextFault {
-  none,
-  empty_file,
-  empty_line,       // line `line` has no cell
-  uneven_line,      // line `line` has `cells` cells, not `cols` as line 1
-  no_final_newline  // the last line, `line`, does not end with a newline
-};
-
-struct TextShape {
-  size_t rows = 0;  // lines; valid when fault is none
-  size_t cols = 0;  // cells of line 1
-  TextFault fault = TextFault::none;
-  size_t line = 0;   // the first bad line, counted from 1
-  size_t cells = 0;  // its cells, for uneven_line
-};
-
-// Measures `size` bytes of maze text and finds its first bad line.
-TextShape measure_maze_text(const char* bytes, size_t size);
 
 class MazeText {
  public:

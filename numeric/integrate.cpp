@@ -20,14 +20,12 @@
 // tolerance is not reached (the value and the estimate are still written);
 // 1 for a function that is not finite on the interval, a failed write, or
 // any other failure.
-#include <cerrno>
-#include <cfenv>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "operands.h"
+#include "integrate_operands.h"
 #include "options.h"
 #include "program.h"
 #include "quadrature.h"
@@ -36,8 +34,6 @@ namespace {
 
 namespace numeric = etudes::numeric;
 namespace toolkit = etudes::toolkit;
-using toolkit::parse_operand;
-using toolkit::reject;
 
 const toolkit::Program program{
     "integrate", "[--tolerance T] NAME LOWER UPPER\n   or: integrate --list",
@@ -56,15 +52,6 @@ const toolkit::Program program{
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 failure, 2 misuse, 3 tolerance not reached.\n"};
-
-// x with 3 significant digits, rounded up: an estimate never printed
-// smaller than it is.
-void format_estimate(double x, char (&out)[32]) {
-  const int mode = std::fegetround();
-  std::fesetround(FE_UPWARD);
-  std::snprintf(out, sizeof out, "%.3g", x);
-  std::fesetround(mode);
-}
 
 int list_functions() {
   const std::string list = numeric::function_list(numeric::Dialect::sample_functions);
@@ -93,40 +80,25 @@ int run(int argc, char** argv) {
   if (operands > 3) usage_error(program, "extra operand '%s'", argv[first + 3]);
   char** arg = argv + first;
 
-  double tolerance = 1e-10;
-  if (tolerance_text != nullptr) {
-    const auto t = parse_operand<double>(tolerance_text);
-    if (!t || !(*t >= 1e-15 && *t <= 0.1))
-      return reject(program, "the tolerance is not a number from 1e-15 to 0.1", tolerance_text);
-    tolerance = *t;
-  }
-  const numeric::Integrand* f = numeric::find_function(arg[0], numeric::Dialect::sample_functions).function;
-  if (f == nullptr) return reject(program, "unknown function", arg[0], " (integrate --list names them)");
-  const auto lower = parse_operand<double>(arg[1]);
-  if (!lower || !std::isfinite(*lower)) return reject(program, "LOWER is not a finite number", arg[1]);
-  const auto upper = parse_operand<double>(arg[2]);
-  if (!upper || !std::isfinite(*upper)) return reject(program, "UPPER is not a finite number", arg[2]);
+  numeric::IntegrateOperands operand;
+  const std::string bad = numeric::read_integrate_operands(
+      tolerance_text != nullptr ? std::optional<std::string_view>(tolerance_text) : std::nullopt, arg[0],
+      arg[1], arg[2], operand);
+  if (!bad.empty()) return 2 * toolkit::fail(program, "%s", bad.c_str());
 
-  numeric::Quadrature result = numeric::integrate(*f, *lower, *upper, tolerance);
-  if (result.status == numeric::QuadratureStatus::too_many_pieces) {
-    std::fprintf(stderr,
-                 "%s: %s jumps, bends or changes sign more than %.0f times from %s to %s: integrate "
-                 "shorter intervals\n",
-                 program.name, arg[0], numeric::max_pieces, arg[1], arg[2]);
-    return 2;
+  numeric::Quadrature result =
+      numeric::integrate(*operand.f, operand.lower, operand.upper, operand.tolerance);
+  if (result.status != numeric::QuadratureStatus::ok) {
+    const std::string why = numeric::quadrature_failure(result.status, arg[0], arg[1], arg[2]);
+    toolkit::fail(program, "%s", why.c_str());
+    return result.status == numeric::QuadratureStatus::too_many_pieces ? 2 : 1;
   }
-  if (result.status == numeric::QuadratureStatus::not_finite)
-    return toolkit::fail(
-        program,
-        "the integral of %s from %s to %s is not a finite number (the function is NaN or infinite "
-        "there, or the sum overflows)",
-        arg[0], arg[1], arg[2]);
 
   char estimate[32];
-  format_estimate(result.error, estimate);
+  numeric::format_estimate(result.error, estimate);
   std::printf("%.17g\t%s\n", result.value + 0.0, estimate);  // + 0.0: no "-0"
   if (toolkit::check_stdout(program) != 0) return 1;
-  if (!numeric::tolerance_met(result, tolerance)) {
+  if (!numeric::tolerance_met(result, operand.tolerance)) {
     char l1[32];
     std::snprintf(l1, sizeof l1, "%.3g", result.l1);
     toolkit::fail(program, "tolerance %s not reached: the error estimate is %s for an integral of |f| of %s",

@@ -26,12 +26,12 @@
 // cosine over at most pi), so the Gauss rule's error is far below the
 // difference, which is mostly rounding.
 #include <array>
-#include <bit>
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "quadrature.h"
@@ -64,14 +64,27 @@ constexpr double midpoint_ulps = 8;
 // A piece narrower than this many ulps is not halved.
 constexpr double min_halving_ulps = 64;
 
+// A double's bits and back: std::bit_cast, which the WebAssembly build's
+// C++ library (libc++ 13) does not have.
+std::uint64_t bits_of(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+double from_bits(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
 // The spacing of the doubles at |x|, without overflow at the largest:
 // 2^(e - 52) for x in [2^e, 2^(e+1)), read off x's exponent field.
 double ulp(double x) {
-  const std::uint64_t exponent = std::bit_cast<std::uint64_t>(x) & 0x7ff0000000000000u;
+  const std::uint64_t exponent = bits_of(x) & 0x7ff0000000000000u;
   constexpr std::uint64_t digits = std::uint64_t{52} << 52;
-  if (exponent > digits) return std::bit_cast<double>(exponent - digits);
+  if (exponent > digits) return from_bits(exponent - digits);
   if (exponent == 0) return smallest;  // subnormal: the smallest spacing
-  return std::bit_cast<double>(std::uint64_t{1} << ((exponent >> 52) - 1));
+  return from_bits(std::uint64_t{1} << ((exponent >> 52) - 1));
 }
 
 // The 31-point rule on [-1, 1], by the node's distance from the piece's

@@ -9,38 +9,55 @@
 // a reply in the module's memory, which the caller reads and then hands back
 // to etudes_release:
 //
-//   offset 0: uint32 status   0: the text is the answer, byte for byte what
-//                             the program writes to standard output;
-//                             1: the text is the error message, the
-//                             program's one line without its name and its
-//                             newline ("base must be a whole number from 2 to
-//                             36: '37'"), or "out of memory"
-//   offset 4: uint32 size     the bytes of the text
-//   offset 8: the text, `size` bytes and a terminating zero
+//   offset 0: uint32 status   0: the bytes are the answer: byte for byte
+//                             what the program writes to standard output,
+//                             or for integrate the numbers it prints
+//                             (below); 1: the bytes are the error message,
+//                             the program's one line without its name and
+//                             its newline ("base must be a whole number
+//                             from 2 to 36: '37'"), or "out of memory"
+//   offset 4: uint32 size     the count of bytes
+//   offset 8: the bytes, `size` of them and a terminating zero
+//
+// An operand that a program may go without (integrate's tolerance) is
+// absent when its address is 0; the program's default holds then.
 //
 // A failed allocation anywhere inside a call unwinds it (std::bad_alloc),
 // releasing everything the call took, and the reply is the static one whose
 // text is "out of memory"; the engine stays usable.
 //
-// Still to come, once the programs' cores are their own files: mazeGenerate
-// and mazeSolve (maze_generate and maze_solve, with the maze sizes and
-// offsets as fixed-width types inside; mazeSolve's operand is the maze's
-// text), integrate and sample (integrate's quadrature and plot_function's
-// samples over their one function table) and functions (that table's names
-// and descriptions). Each becomes one entry point below, with the same
-// convention; a reply's bytes start 8-aligned, so sample's can be its x and
-// y doubles, for etudes.js to view as Float64Arrays.
+// The module's memory grows as a call needs it, up to 2 GiB: a maze whose
+// text and carving need more is refused as maze_generate refuses a maze its
+// memory cannot hold ("cannot make a 50001 x 50001 maze: out of memory (it
+// needs N bytes)", N the bytes of the text and the carving), before
+// anything is asked for.
+//
+// Still to come, once the one table of functions that integrate and
+// plot_function share is done: sample (plot_function's samples, its reply
+// x and y as doubles, which start 8-aligned, for etudes.js to view as
+// Float64Arrays) and functions (that table's names and descriptions). Each
+// becomes one entry point below, with the same convention.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "int_to_text_core.h"
+#include "integrate_operands.h"
+#include "maze_carve.h"
+#include "maze_measure.h"
+#include "maze_solver.h"
+#include "operands.h"
+#include "quadrature.h"
 #include "shuffle_stats_model.h"
 #include "shuffle_stats_table.h"
 #include "to_base_operands.h"
@@ -67,32 +84,73 @@ struct StaticReply {
 constinit StaticReply out_of_memory_reply{{error, sizeof "out of memory" - 1}, "out of memory"};
 Header* const out_of_memory = &out_of_memory_reply.header;
 
-// What a call gives: its status and its text.
+// What a call gives: its status and its bytes.
 struct Outcome {
   Status status;
   std::string text;
 };
 
-Header* reply(const Outcome& outcome) {
-  auto* r = static_cast<Header*>(std::malloc(sizeof(Header) + outcome.text.size() + 1));
-  if (!r) return out_of_memory;
-  r->status = outcome.status;
-  r->size = static_cast<std::uint32_t>(outcome.text.size());
-  std::memcpy(text_of(r), outcome.text.data(), outcome.text.size());
-  text_of(r)[outcome.text.size()] = '\0';
-  return r;
-}
+// A reply of `size` bytes for a call to fill, with its terminating zero;
+// freed on the way out unless handed over. Throws std::bad_alloc when it
+// cannot be had.
+class Reply {
+ public:
+  Reply(Status status, std::size_t size) {
+    if (size > UINT32_MAX - sizeof(Header) - 1) throw std::bad_alloc();
+    reply_ = static_cast<Header*>(std::malloc(sizeof(Header) + size + 1));
+    if (reply_ == nullptr) throw std::bad_alloc();
+    reply_->status = status;
+    reply_->size = static_cast<std::uint32_t>(size);
+    bytes()[size] = '\0';
+  }
+  // A reply holding `text`.
+  Reply(Status status, std::string_view text) : Reply(status, text.size()) {
+    std::memcpy(bytes(), text.data(), text.size());
+  }
+  Reply(Reply&& other) noexcept : reply_(std::exchange(other.reply_, nullptr)) {}
+  ~Reply() { std::free(reply_); }
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  Reply& operator=(Reply&&) = delete;
+  char* bytes() { return text_of(reply_); }
+  Header* release() { return std::exchange(reply_, nullptr); }
+
+ private:
+  Header* reply_;
+};
 
 // Runs a call and replies to it; out of memory anywhere inside, the call's
-// objects are released on the way out and the reply says so.
+// objects are released on the way out and the reply says so. A call gives
+// its Outcome, or a Reply it filled itself.
 template <class Call>
 Header* answer_to(Call call) noexcept {
   try {
-    return reply(call());
+    auto outcome = call();
+    if constexpr (std::is_same_v<decltype(outcome), Outcome>)
+      return Reply(outcome.status, outcome.text).release();
+    else
+      return outcome.release();
   } catch (const std::bad_alloc&) {
     return out_of_memory;
   }
 }
+
+// A printf-style message as a string.
+template <class... Args>
+std::string formatted(const char* format, Args... args) {
+  const int size = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+// The module's memory, and so the most a call may need: emscripten's
+// largest (-sMAXIMUM_MEMORY in web/CMakeLists.txt).
+constexpr std::uint64_t memory_limit = std::uint64_t{1} << 31;
+
+// How the programs name standard input in their messages (the toolkit's
+// quoted("-")): mazeSolve's maze stands where maze_solve reads it.
+constexpr char standard_input[] = "standard input";
 
 }  // namespace
 
@@ -129,6 +187,100 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_shuffle_stats(const char* cards_text, std::u
       bad = stats::read_count("SHUFFLES", {shuffles_text, shuffles_size}, stats::max_shuffles, shuffles);
     if (!bad.empty()) return {error, std::move(bad)};
     return {answer, stats::render(stats::closed_form_table(cards, shuffles), true)};
+  });
+}
+
+// maze_generate --seed SEED --algorithm ALGORITHM ROWS COLS.
+EMSCRIPTEN_KEEPALIVE Header* etudes_maze_generate(const char* seed_text, std::uint32_t seed_size,
+                                                  const char* algorithm_text, std::uint32_t algorithm_size,
+                                                  const char* rows_text, std::uint32_t rows_size,
+                                                  const char* cols_text, std::uint32_t cols_size) {
+  return answer_to([&]() -> Reply {
+    namespace maze = etudes::maze;
+    const std::string rows(rows_text, rows_size), cols(cols_text, cols_size);
+    // The program's order: the algorithm, the seed, ROWS, COLS, the size.
+    maze::CarveAlgorithm algorithm = maze::CarveAlgorithm::backtracker;
+    std::uint64_t seed = 0;
+    std::string bad = maze::read_carve_algorithm({algorithm_text, algorithm_size}, algorithm);
+    if (bad.empty()) bad = maze::read_seed({seed_text, seed_size}, seed);
+    if (!bad.empty()) return Reply(error, bad);
+    const maze::ShapeReading reading = maze::read_maze_shape(rows, cols);
+    if (reading.verdict != maze::ShapeVerdict::ok) return Reply(error, reading.message);
+    const maze::MazeShape& shape = reading.shape;
+    const std::uint64_t needed = shape.size + maze::carve_bytes(shape, algorithm);
+    if (needed > memory_limit)
+      return Reply(error, formatted(maze::out_of_memory_format, rows.c_str(), cols.c_str(),
+                                    static_cast<std::uintmax_t>(needed)));
+    // The lines go straight into the reply, which has the text's size.
+    Reply text(answer, static_cast<std::size_t>(shape.size));
+    char* at = text.bytes();
+    auto copy_line = [&at](const char* line, std::size_t n) {
+      std::memcpy(at, line, n);
+      at += n;
+      return true;
+    };
+    if (maze::carve_maze(shape, algorithm, seed, copy_line) != maze::CarveStatus::done)
+      throw std::bad_alloc();
+    return text;
+  });
+}
+
+// maze_solve, with the maze's text on standard input.
+EMSCRIPTEN_KEEPALIVE Header* etudes_maze_solve(const char* text, std::uint32_t size) {
+  return answer_to([&]() -> Reply {
+    namespace maze = etudes::maze;
+    const maze::TextShape shape = maze::measure_maze_text(text, size);
+    if (shape.fault != maze::TextFault::none) return Reply(error, maze::load_failure(standard_input, shape));
+    // Solved in the reply, a copy of the maze.
+    Reply solved(answer, std::string_view(text, size));
+    const maze::SolveResult result = maze::solve_maze(solved.bytes(), shape.rows, shape.cols);
+    if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
+    if (result.status != maze::SolveStatus::solved)
+      return Reply(error, formatted(maze::solve_failure_format, standard_input,
+                                    maze::describe_solve_failure(result.status)));
+    return solved;
+  });
+}
+
+// integrate [--tolerance TOLERANCE] NAME LOWER UPPER, without the tolerance
+// when its address is 0. The reply's bytes are three numbers, 8-aligned:
+// the value and the estimate (doubles: the value printed "%.17g", which is
+// exact, and the estimate as printed, rounded up to three digits) and
+// whether the tolerance was met (uint32, 1 or 0: integrate's exit status
+// 0 or 3).
+struct IntegrateAnswer {
+  double value;
+  double estimate;
+  std::uint32_t met;
+  std::uint32_t unused;
+};
+static_assert(sizeof(IntegrateAnswer) == 24);
+
+EMSCRIPTEN_KEEPALIVE Header* etudes_integrate(const char* name, std::uint32_t name_size, const char* lower,
+                                              std::uint32_t lower_size, const char* upper,
+                                              std::uint32_t upper_size, const char* tolerance,
+                                              std::uint32_t tolerance_size) {
+  return answer_to([&]() -> Reply {
+    namespace numeric = etudes::numeric;
+    const std::string_view f(name, name_size), a(lower, lower_size), b(upper, upper_size);
+    numeric::IntegrateOperands operand;
+    const std::string bad = numeric::read_integrate_operands(
+        tolerance != nullptr ? std::optional<std::string_view>({tolerance, tolerance_size}) : std::nullopt, f,
+        a, b, operand);
+    if (!bad.empty()) return Reply(error, bad);
+    const numeric::Quadrature result =
+        numeric::integrate(*operand.f, operand.lower, operand.upper, operand.tolerance);
+    if (result.status != numeric::QuadratureStatus::ok)
+      return Reply(error, numeric::quadrature_failure(result.status, f, a, b));
+    char estimate[32];
+    numeric::format_estimate(result.error, estimate);
+    const std::optional<double> printed = etudes::toolkit::parse_real(estimate);
+    const IntegrateAnswer numbers{result.value + 0.0,  // + 0.0: no -0, as integrate prints none
+                                  printed.value_or(result.error),
+                                  numeric::tolerance_met(result, operand.tolerance) ? 1u : 0u, 0};
+    Reply reply(answer, sizeof numbers);
+    std::memcpy(reply.bytes(), &numbers, sizeof numbers);
+    return reply;
   });
 }
 

@@ -4,15 +4,36 @@
 //   const etudes = await load();          // fetches and instantiates etudes.wasm once
 //   etudes.shuffleStats(52, 12)           // the text of `shuffle_stats --csv 52 12`
 //   etudes.toBase(-255n, 16)              // the text of `to_base -255 16`: "-FF\n"
+//   etudes.mazeGenerate({ seed: 7n, rows: 11, cols: 21, algorithm: 'sidewinder' })
+//                                         // the text of `maze_generate --seed 7
+//                                         // --algorithm sidewinder 11 21`
+//   etudes.mazeSolve(text)                // the text `maze_solve` writes for that maze
+//   etudes.integrate('unknown_function_7', 0, Math.PI, 1e-12)
+//                                         // { value, estimate, met }: what
+//                                         // `integrate --tolerance 1e-12
+//                                         // unknown_function_7 0 3.14...` prints
 //
 // Each call gives the program's standard output, byte for byte. A call the
 // program would refuse throws an Error whose message is the program's
 // message without its name ("base must be a whole number from 2 to 36:
 // '37'"); a call that runs out of memory throws Error("out of memory"), and
 // the module stays usable. The operands reach the engine as the texts the
-// program would get as arguments, String(value): a BigInt or a whole number
-// reads as the program reads its decimal, and anything else is refused as
-// the program refuses that text.
+// program would get as arguments, String(value) (with -0 as "-0"): a
+// BigInt or a number reads as the program reads its decimal, and anything
+// else is refused as the program refuses that text.
+//
+// mazeGenerate's algorithm is "backtracker" unless given; without a seed,
+// one is drawn from the browser's random source, as maze_generate draws
+// one from the system's. A number holds a seed exactly only up to 2^53: a
+// BigInt takes all 64 bits. mazeSolve reads its maze as maze_solve reads
+// standard input ("cannot load standard input: line 2 has 4 cells, line 1
+// has 5").
+//
+// integrate's tolerance is integrate's default (1e-10) unless given. value
+// is the double integrate prints with 17 digits, estimate the number it
+// prints with 3 (rounded up, so never below the error bound it stands
+// for), and met whether integrate would exit with status 0 (false: status
+// 3, the tolerance not reached).
 //
 // em++ appends this file to the loader it generates (--extern-post-js), so
 // that etudes.js is one ES module; createEngine is that loader's factory,
@@ -52,44 +73,91 @@ function calls(engine) {
   const api = Object.freeze({
     shuffleStats: (cards, shuffles) => call(engine, engine._etudes_shuffle_stats, [cards, shuffles]),
     toBase: (number, base) => call(engine, engine._etudes_to_base, [number, base]),
-    // To come, with the programs' cores they need:
-    //   mazeGenerate({ seed, rows, cols, algorithm }), mazeSolve(text),
-    //   integrate(name, lower, upper, tolerance), sample(name, lower, upper, n),
-    //   functions()
+    mazeGenerate: ({ seed = randomSeed(), rows, cols, algorithm = 'backtracker' }) =>
+      call(engine, engine._etudes_maze_generate, [seed, algorithm, rows, cols]),
+    mazeSolve: (text) => call(engine, engine._etudes_maze_solve, [text]),
+    integrate: (name, lower, upper, tolerance) =>
+      call(engine, engine._etudes_integrate, [name, lower, upper, tolerance], integrateNumbers),
+    // To come, with the one table of functions that integrate and
+    // plot_function share:
+    //   sample(name, lower, upper, n), functions()
   });
   engines.set(api, engine);
   return api;
 }
 
+// A seed of 64 random bits.
+function randomSeed() {
+  return crypto.getRandomValues(new BigUint64Array(1))[0];
+}
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// Calls an entry point with the operands' texts and turns its reply (the
-// convention of web/engine.cpp) into the answer or a thrown Error.
-function call(engine, entry, operands) {
+// An operand's text, as a program would get it; -0 keeps its sign.
+function operandText(value) {
+  return Object.is(value, -0) ? '-0' : String(value);
+}
+
+// Copies an operand's UTF-8 bytes into the engine's memory: its address (0
+// when it cannot be had) and size. An ASCII text is encoded straight into
+// that memory; any other is encoded first, to learn its size.
+function copyIn(engine, text) {
+  let at = engine._malloc(Math.max(text.length, 1));
+  if (at === 0) return [0, 0];
+  const { read, written } = encoder.encodeInto(text, engine.HEAPU8.subarray(at, at + text.length));
+  if (read === text.length) return [at, written];
+  engine._free(at);
+  const bytes = encoder.encode(text);
+  at = engine._malloc(Math.max(bytes.length, 1));
+  if (at !== 0) engine.HEAPU8.set(bytes, at);
+  return [at, bytes.length];
+}
+
+// The answer of most calls: the program's text. A text longer than the
+// browser's longest string (2^29 - 24 UTF-16 units in Chromium) decodes
+// to less than a third of its bytes (Chromium gives ""): that is out of
+// memory too.
+function text(engine, at, size) {
+  const decoded = decoder.decode(engine.HEAPU8.subarray(at, at + size));
+  if (decoded.length * 3 < size) throw new Error('out of memory');
+  return decoded;
+}
+
+// integrate's answer: two doubles and a flag (web/engine.cpp).
+function integrateNumbers(engine, at) {
+  const view = new DataView(engine.HEAPU8.buffer, at, 24);
+  return { value: view.getFloat64(0, true), estimate: view.getFloat64(8, true), met: view.getUint32(16, true) === 1 };
+}
+
+// Calls an entry point with the operands' texts (an undefined operand is
+// absent: address 0) and turns its reply (the convention of
+// web/engine.cpp) into the answer, read by `answer`, or a thrown Error.
+function call(engine, entry, operands, answer = text) {
   const texts = [];
   try {
     const args = [];
     for (const operand of operands) {
-      const bytes = encoder.encode(String(operand));
-      const at = engine._malloc(Math.max(bytes.length, 1));
+      if (operand === undefined) {
+        args.push(0, 0);
+        continue;
+      }
+      const [at, size] = copyIn(engine, operandText(operand));
       if (at === 0) throw new Error('out of memory');
       texts.push(at);
-      engine.HEAPU8.set(bytes, at);
-      args.push(at, bytes.length);
+      args.push(at, size);
     }
     const reply = entry(...args);
     try {
       const view = new DataView(engine.HEAPU8.buffer);
       const status = view.getUint32(reply, true);
       const size = view.getUint32(reply + 4, true);
-      const text = decoder.decode(engine.HEAPU8.subarray(reply + 8, reply + 8 + size));
-      if (status !== 0) throw new Error(text);
-      return text;
+      if (status !== 0) throw new Error(text(engine, reply + 8, size));
+      return answer(engine, reply + 8, size);
     } finally {
       engine._etudes_release(reply);
     }
   } finally {
-    for (const text of texts) engine._free(text);
+    for (const at of texts) engine._free(at);
   }
 }

@@ -209,6 +209,18 @@ TEST(MazeGenerate, WritesOutWholeOrNotAtAll) {
             "maze_generate: cannot write to standard output: File too large (the maze's 1722 bytes pass the "
             "file-size limit of 512 bytes)\n");
 
+  // A write that fails while the maze is carved (past the stream's 1 MiB
+  // buffer) stops it, with the write's own reason.
+  for (const char* out : {"/dev/full", "-"}) {
+    SCOPED_TRACE(out);
+    result =
+        run("/bin/sh", {"-c", "exec \"$0\" --seed 1 2001 2001 \"$1\" >/dev/full", MAZE_GENERATE_PATH, out});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("maze_generate: cannot write ") +
+                              (out[0] == '-' ? "to standard output" : "'/dev/full'") +
+                              ": No space left on device\n");
+  }
+
   // A file-size limit counts from where an appended standard output ends:
   // nothing is written when the maze would pass it.
   write_file(dir.file("appended"), std::string(1000, 'z'));

@@ -99,11 +99,13 @@ export async function openPage(browser, url) {
   return { page, problems };
 }
 
-// Runs a native program of the release build: { status, out, err }.
-export function runNative(program, args) {
+// Runs a native program of the release build, with `input` (if given) on
+// its standard input: { status, out, err }.
+export function runNative(program, args, input) {
   const result = spawnSync(path.join(nativeDir, program), args, {
     encoding: 'utf8',
     maxBuffer: 1 << 30,
+    input,
   });
   if (result.error) throw result.error;
   return { status: result.status, out: result.stdout, err: result.stderr };

@@ -1,13 +1,19 @@
 // The WebAssembly engine in Chromium against the native programs: each
-// call's text is the program's standard output byte for byte, each refusal
-// the program's message without its name, a failed allocation anywhere in a
-// call is "out of memory" with the module usable after it, and no call
-// leaves a block behind. Along the way no console error and no failed
-// request.
+// call's text is the program's standard output byte for byte (integrate's
+// numbers those it prints), each refusal the program's message without its
+// name, a failed allocation anywhere in a call is "out of memory" with the
+// module usable after it, and no call leaves a block behind. Along the way
+// no console error and no failed request.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
 import { launchChromium, openPage, runNative, serve, webDir } from './browser.mjs';
+
+const mazesDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'examples', 'mazes');
 
 let server;
 let browser;
@@ -32,7 +38,12 @@ function call(name, ...args) {
     async ([name, args]) => {
       const { load } = await import('./etudes.js');
       const etudes = await load();
-      const values = args.map((a) => (a !== null && typeof a === 'object' && 'bigint' in a ? BigInt(a.bigint) : a));
+      const revive = (a) => {
+        if (a === null || typeof a !== 'object') return a;
+        if ('bigint' in a) return BigInt(a.bigint);
+        return Object.fromEntries(Object.entries(a).map(([k, v]) => [k, revive(v)]));
+      };
+      const values = args.map(revive);
       try {
         return { text: etudes[name](...values) };
       } catch (error) {
@@ -56,9 +67,10 @@ function hooks(action, ...args) {
 }
 
 // What the call must give: the program's standard output, or its one line
-// on standard error without "PROGRAM: " and the newline.
-function expected(program, args) {
-  const r = runNative(program, args);
+// on standard error without "PROGRAM: " and the newline; `input` goes to
+// its standard input.
+function expected(program, args, input) {
+  const r = runNative(program, args, input);
   if (r.status === 0) {
     assert.equal(r.err, '');
     return { text: r.out };
@@ -143,6 +155,209 @@ describe('shuffleStats', () => {
   });
 });
 
+const UINT64_MAX = '18446744073709551615';
+
+// The SHA-256 of a text, as the page computes it (crypto.subtle).
+const sha256 = (text) => createHash('sha256').update(text).digest('hex');
+
+// mazeGenerate(options) in the page, and mazeSolve on the maze it gives:
+// the SHA-256 of each text (a 2001 x 2001 maze is 4 MB), or the error.
+function mazeInPage(options) {
+  return page.evaluate(async ([options]) => {
+    const { load } = await import('./etudes.js');
+    const etudes = await load();
+    const digest = async (text) =>
+      Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text))))
+        .map((b) => b.toString(16).padStart(2, '0'))
+        .join('');
+    const answer = async (f) => {
+      try {
+        const text = f();
+        return { digest: await digest(text), text };
+      } catch (error) {
+        return { error: error.message };
+      }
+    };
+    const seed = typeof options.seed === 'string' ? BigInt(options.seed) : options.seed;
+    const generated = await answer(() => etudes.mazeGenerate({ ...options, seed }));
+    const solved = generated.text === undefined ? null : await answer(() => etudes.mazeSolve(generated.text));
+    const small = (a) => a && (a.text === undefined || a.text.length > 100000 ? { ...a, text: undefined } : a);
+    return { generated: small(generated), solved: small(solved) };
+  }, [options]);
+}
+
+// What the native programs give: the maze maze_generate writes, and what
+// maze_solve writes for it, or their messages.
+function mazeNative(seed, algorithm, rows, cols) {
+  const generated = expected('maze/maze_generate', ['--seed', String(seed), '--algorithm', algorithm, '--',
+    String(rows), String(cols)]);
+  const solved = 'text' in generated ? expected('maze/maze_solve', [], generated.text) : null;
+  return { generated, solved };
+}
+
+describe('mazeGenerate and mazeSolve', () => {
+  test('give maze_generate’s and maze_solve’s texts for both algorithms, every seed, up to 2001 x 2001', async () => {
+    const cases = [];
+    for (const algorithm of ['backtracker', 'sidewinder']) {
+      for (const seed of ['0', '1', '7', '9007199254740993', UINT64_MAX]) {
+        for (const [rows, cols] of [[3, 3], [11, 21], [41, 81], [3, 2001], [301, 5]]) cases.push([seed, algorithm, rows, cols]);
+      }
+      cases.push(['0', algorithm, 2001, 2001], [UINT64_MAX, algorithm, 2001, 2001]);
+    }
+    for (const [seed, algorithm, rows, cols] of cases) {
+      const label = `--seed ${seed} --algorithm ${algorithm} ${rows} ${cols}`;
+      const want = mazeNative(seed, algorithm, rows, cols);
+      const got = await mazeInPage({ seed, algorithm, rows, cols });
+      assert.equal(got.generated.digest, sha256(want.generated.text), `mazeGenerate ${label}: ${JSON.stringify(got.generated)}`);
+      if ('error' in want.solved) assert.deepEqual(got.solved, want.solved, `mazeSolve of ${label}`);
+      else assert.equal(got.solved.digest, sha256(want.solved.text), `mazeSolve of ${label}`);
+    }
+  });
+
+  test('read the seed, the algorithm and the size as maze_generate does', async () => {
+    // A number is its decimal, as a BigInt is; the backtracker unless told.
+    const want = expected('maze/maze_generate', ['--seed', '7', '11', '21']).text;
+    for (const options of [{ seed: 7, rows: 11, cols: 21 }, { seed: { bigint: '7' }, rows: '11', cols: { bigint: '21' }, algorithm: 'backtracker' }])
+      assert.deepEqual(await call('mazeGenerate', options), { text: want }, JSON.stringify(options));
+    // Without a seed, a random one: a perfect maze, a new one each time.
+    const a = await call('mazeGenerate', { rows: 41, cols: 41 });
+    const b = await call('mazeGenerate', { rows: 41, cols: 41 });
+    assert.notEqual(a.text, b.text);
+    assert.match(a.text, /^X+ X+\n/);
+  });
+
+  test('solve the example mazes as maze_solve does', async () => {
+    const files = readdirSync(mazesDir).filter((f) => f.endsWith('.txt'));
+    assert.ok(files.length >= 5);
+    for (const file of files) {
+      const maze = readFileSync(path.join(mazesDir, file), 'utf8');
+      assert.deepEqual(await call('mazeSolve', maze), expected('maze/maze_solve', [], maze), file);
+    }
+  });
+
+  test('refuse what maze_generate and maze_solve refuse, with their messages', async () => {
+    const generate = [
+      [{ bigint: '1' }, 'backtracker', 4, 5],
+      [{ bigint: '1' }, 'sidewinder', 5, 4],
+      [{ bigint: '1' }, 'backtracker', 1, 5],
+      [{ bigint: '1' }, 'backtracker', -5, 5],
+      [{ bigint: '1' }, 'backtracker', 5.5, 5],
+      [{ bigint: '1' }, 'backtracker', 1e21, 5],
+      [{ bigint: '1' }, 'backtracker', '', 5],
+      [{ bigint: '1' }, 'prim', 5, 5], // the algorithm before the seed
+      [{ bigint: '-1' }, 'backtracker', 5, 5],
+      [{ bigint: '18446744073709551616' }, 'backtracker', 5, 5],
+      [2 ** 64, 'backtracker', 5, 5], // the number 2^64 is past 2^64 - 1
+      ['x', 'backtracker', 4, 5], // the seed before the size
+      [1.5, 'backtracker', 5, 5],
+      [{ bigint: '1' }, 'backtracker', '99999999999999999999999', 5],
+      [{ bigint: '1' }, 'backtracker', '4294967297', '4294967297'],
+    ];
+    for (const [seed, algorithm, rows, cols] of generate) {
+      const texts = [seed, rows, cols].map((a) => (typeof a === 'object' ? a.bigint : String(a)));
+      const want = expected('maze/maze_generate', ['--seed', texts[0], '--algorithm', algorithm, '--', texts[1], texts[2]]);
+      assert.ok('error' in want, texts.join(' '));
+      assert.deepEqual(await call('mazeGenerate', { seed, algorithm, rows, cols }), want, `${texts} ${algorithm}`);
+    }
+    const solve = {
+      empty: '',
+      ragged: 'XXXXX\nX   X\nXXXX\n',
+      'an empty line': 'X X\n\nX X\n',
+      'no final newline': 'X X\nX X\nX X',
+      'no opening': 'XXX\nX X\nXXX\n',
+      'no way out': 'X XXX\nX X X\nXXX X\n',
+      'bytes below 4 of its own': 'X\u0001X\nX X\nX X\n',
+    };
+    for (const [what, maze] of Object.entries(solve))
+      assert.deepEqual(await call('mazeSolve', maze), expected('maze/maze_solve', [], maze), what);
+  });
+
+  test('refuse a maze the module’s 2 GiB cannot hold, in maze_generate’s words', async () => {
+    // 50001 x 50001: the text, and the backtracker's rooms, move stack and
+    // two lines.
+    const [rows, cols] = [50001n, 50001n];
+    const rooms = (rows - 1n) / 2n;
+    const needed = rows * (cols + 1n) + (rooms + 2n) ** 2n + (rooms * rooms) / 4n + 1n + 2n * (cols + 1n);
+    assert.deepEqual(await call('mazeGenerate', { seed: 1, rows: 50001, cols: 50001 }), {
+      error: `cannot make a 50001 x 50001 maze: out of memory (it needs ${needed} bytes)`,
+    });
+    assert.deepEqual(await call('mazeGenerate', { seed: 1, rows: 50001, cols: 50001, algorithm: 'sidewinder' }), {
+      error: `cannot make a 50001 x 50001 maze: out of memory (it needs ${rows * (cols + 1n) + 2n * (cols + 1n)} bytes)`,
+    });
+  });
+});
+
+// Every function integrate lists, over intervals that cross its jumps and
+// bends, start or end on one, run backwards or are empty, at several
+// tolerances. The functions that call the C library's sine and cosine are
+// apart: emscripten's (musl's) and glibc's round about one argument in 16
+// differently, so their values may part in the last digits.
+const usesLibmSine = new Set(['unknown_function_2', 'unknown_function_7', 'unknown_function_8']);
+const intervals = [[0, 1], [1, 0], [-1, 1], [0.5, 2], [-7.5, 20], [Math.PI, 2 * Math.PI], [0, 10], [-1000, 1000],
+  [2, 2], [1e-300, 3e-300], [-0, 0.25], [25, -3]];
+const tolerances = [undefined, 1e-15, 1e-6, 0.1];
+
+function integrateArgs(name, lower, upper, tolerance) {
+  const text = (x) => (Object.is(x, -0) ? '-0' : String(x));
+  return [...(tolerance === undefined ? [] : ['--tolerance', String(tolerance)]), '--', name, text(lower), text(upper)];
+}
+
+describe('integrate', () => {
+  test('gives the numbers integrate prints for every function and interval', async (t) => {
+    const names = runNative('numeric/integrate', ['--list']).out.trim().split('\n').map((line) => line.split(' ')[0]);
+    assert.ok(names.length >= 10);
+    const apart = [];
+    for (const name of names) {
+      for (const [lower, upper] of intervals) {
+        for (const tolerance of tolerances) {
+          const label = integrateArgs(name, lower, upper, tolerance).join(' ');
+          const r = runNative('numeric/integrate', integrateArgs(name, lower, upper, tolerance));
+          assert.ok(r.status === 0 || r.status === 3, `${label}: ${r.err}`);
+          const [value, estimate] = r.out.split('\t');
+          const got = await call('integrate', name, lower, upper, tolerance);
+          assert.ok('text' in got, `${label}: ${got.error}`);
+          // The value printed with 17 digits is the double; the estimate is
+          // the number printed with 3.
+          assert.equal(got.text.estimate, Number(estimate), label);
+          assert.equal(got.text.met, r.status === 0, label);
+          if (!usesLibmSine.has(name)) {
+            assert.ok(Object.is(got.text.value, Number(value)), `${label}: ${got.text.value} for ${value}`);
+          } else if (got.text.value !== Number(value)) {
+            // Both lie within their estimate of the integral.
+            assert.ok(Math.abs(got.text.value - Number(value)) <= 2 * Number(estimate), `${label}: ${got.text.value} for ${value}`);
+            apart.push(label);
+          }
+        }
+      }
+    }
+    if (apart.length) t.diagnostic(`${apart.length} sine and cosine values parted from the program's in the last digits`);
+  });
+
+  test('refuses what integrate refuses, with its messages', async () => {
+    const cases = [
+      ['sinc', 0, 1, undefined],
+      ['', 0, 1, undefined],
+      ['unknown_function_1', Infinity, 1, undefined],
+      ['unknown_function_1', 0, NaN, undefined],
+      ['unknown_function_1', 'x', 1, undefined],
+      ['unknown_function_1', 0, '1e400', undefined],
+      ['unknown_function_1', 0, 1, 0],
+      ['unknown_function_1', 0, 1, 1e-16],
+      ['unknown_function_1', 0, 1, 0.2],
+      ['unknown_function_1', 0, 1, NaN],
+      ['sinc', Infinity, 1, 5], // the tolerance first, then the name, then the bounds
+      ['unknown_function_3', 0, 1e9, undefined], // more than a million pieces
+      ['unknown_function_1', 1e155, 1e160, undefined],
+      ['function_to_be_integrated', 0, 1e200, undefined], // its square overflows
+    ];
+    for (const [name, lower, upper, tolerance] of cases) {
+      const want = expected('numeric/integrate', integrateArgs(name, lower, upper, tolerance));
+      assert.ok('error' in want, `${name} ${lower} ${upper} ${tolerance}`);
+      assert.deepEqual(await call('integrate', name, lower, upper, tolerance), want, `${name} ${lower} ${upper} ${tolerance}`);
+    }
+  });
+});
+
 describe('the module', () => {
   test('loads once: load() gives the same calls, and the .wasm is fetched once', async () => {
     const same = await page.evaluate(async () => {
@@ -179,16 +394,27 @@ describe('the module', () => {
     }
   });
 
+  // Calls that allocate along every way through them: answers, and refusals
+  // whose messages are made in the engine.
+  const maze = readFileSync(path.join(mazesDir, 'maze_21x41.txt'), 'utf8');
+  const allocating = [
+    ['toBase', [{ bigint: INT64_MIN }, 2]],
+    ['shuffleStats', [52, 12]],
+    ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41 }]],
+    ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41, algorithm: 'sidewinder' }]],
+    ['mazeGenerate', [{ seed: 3, rows: 21, cols: 40 }]],
+    ['mazeSolve', [maze]],
+    ['mazeSolve', ['XXXXX\nX   X\nXXXX\n']],
+    ['integrate', ['unknown_function_6', -3, 17, 1e-12]],
+    ['integrate', ['sinc', 0, 1]],
+  ];
+
   test('answers "out of memory" wherever an allocation fails, and stays usable', async () => {
-    const answers = {
-      toBase: await call('toBase', { bigint: INT64_MIN }, 2),
-      shuffleStats: await call('shuffleStats', 52, 12),
-    };
+    const answers = [];
+    for (const [name, args] of allocating) answers.push(await call(name, ...args));
     const baseline = await hooks('liveBlocks');
-    for (const [name, args] of [
-      ['toBase', [{ bigint: INT64_MIN }, 2]],
-      ['shuffleStats', [52, 12]],
-    ]) {
+    for (const [i, [name, args]] of allocating.entries()) {
+      const label = `${name}(${JSON.stringify(args).slice(0, 60)})`;
       // Every allocation of the call fails in turn, from the operands'
       // copies to the reply, until the call needs fewer than that.
       let failed = 0;
@@ -196,22 +422,21 @@ describe('the module', () => {
         await hooks('failAllocation', n);
         const got = await call(name, ...args);
         await hooks('failAllocation', -1);
-        if ('text' in got) {
-          assert.equal(got.text, answers[name].text, `${name} with allocation ${n} failing`);
+        if (!('error' in got && got.error === 'out of memory')) {
+          assert.deepEqual(got, answers[i], `${label} with allocation ${n} failing`);
           break;
         }
-        assert.deepEqual(got, { error: 'out of memory' }, `${name} with allocation ${n} failing`);
-        assert.equal(await hooks('liveBlocks'), baseline, `${name} left blocks behind after allocation ${n} failed`);
-        assert.deepEqual(await call(name, ...args), answers[name], `${name} after allocation ${n} failed`);
+        assert.equal(await hooks('liveBlocks'), baseline, `${label} left blocks behind after allocation ${n} failed`);
+        assert.deepEqual(await call(name, ...args), answers[i], `${label} after allocation ${n} failed`);
         ++failed;
       }
-      assert.ok(failed > 2, `${name}: only ${failed} allocations failed`);
+      assert.ok(failed >= 2, `${label}: only ${failed} allocations failed`);
       // Every allocation from the first on fails, the reply's included.
       await hooks('failAllocation', 0, { every: true });
       const got = await call(name, ...args);
       await hooks('failAllocation', -1);
       assert.deepEqual(got, { error: 'out of memory' });
-      assert.deepEqual(await call(name, ...args), answers[name]);
+      assert.deepEqual(await call(name, ...args), answers[i]);
     }
     assert.equal(await hooks('liveBlocks'), baseline);
   });
@@ -222,6 +447,10 @@ describe('the module', () => {
     await call('toBase', 1, 37);
     await call('shuffleStats', 100, 30);
     await call('shuffleStats', 2001, 1);
+    for (const [name, args] of allocating) await call(name, ...args);
+    await call('mazeGenerate', { seed: 1, rows: 50001, cols: 50001 });
+    await call('mazeSolve', 'X XXX\nX X X\nXXX X\n');
+    await call('integrate', 'unknown_function_3', 0, 1e9);
     assert.equal(await hooks('liveBlocks'), baseline);
   });
 
