@@ -3,7 +3,7 @@
 // shaded and integrate's value, error estimate and verdict beside it.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
 import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
 
 // Points sampled across the range.
 const SAMPLES = 1000;
@@ -76,7 +76,10 @@ export default {
           if (stale() || error.name === 'Cancelled') return;
           showMessage(form, error.message, messageRules, 'name');
         } finally {
-          if (!stale()) busy.hide();
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
         }
       });
     }

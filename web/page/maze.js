@@ -3,7 +3,7 @@
 // that pans and zooms.
 import { Engine } from './engine.js';
 import { MazeView } from './maze-view.js';
-import { Busy, Jobs, clearMessages, fillForm, readForm, showMessage } from './ui.js';
+import { Busy, Jobs, clearMessages, finished, fillForm, readForm, showMessage } from './ui.js';
 
 const messageRules = [
   [/\bROWS\b/, 'rows'],
@@ -82,7 +82,10 @@ export default {
           status.textContent = '';
           showMessage(form, error.message, messageRules, 'rows');
         } finally {
-          if (!stale()) busy.hide();
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
         }
       });
     }

@@ -2,7 +2,7 @@
 // the digit steps of the conversion: one recursion step per digit, each
 // handed its own copy of the number by the Increment_counter hook.
 import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
 
 const messageRules = [
   [/\bbase\b/i, 'base'],
@@ -47,7 +47,10 @@ export default {
           stepsBox.textContent = '';
           showMessage(form, error.message, messageRules, 'number');
         } finally {
-          if (!stale()) busy.hide();
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
         }
       });
     }

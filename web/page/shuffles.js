@@ -3,7 +3,7 @@
 // of a small deck played out card by card.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
 import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
 
 // The deck counts as close to random once its total variation distance is
 // below one half: the usual reading of the Bayer–Diaconis table, where 52
@@ -51,7 +51,10 @@ export default {
           if (stale() || error.name === 'Cancelled') return;
           showMessage(form, error.message, messageRules, 'cards');
         } finally {
-          if (!stale()) busy.hide();
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
         }
       });
     }

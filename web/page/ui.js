@@ -124,3 +124,9 @@ export function element(tag, attributes = {}, ...children) {
 export function note(text) {
   return element('p', { class: 'note', text });
 }
+
+// Counts the panel's finished computations (data-computed), answers and
+// refusals alike, so that a reader (the browser tests) can wait for the next.
+export function finished(section) {
+  section.dataset.computed = String(Number(section.dataset.computed ?? 0) + 1);
+}
