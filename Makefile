@@ -99,7 +99,9 @@ figures: build
 	sh scripts/plot-shuffle-variation build/release docs/shuffle_variation.png
 
 # build/web/: etudes.js and etudes.wasm (the WebAssembly engine, built by
-# Debian's emscripten through the web preset), index.html and its icon.
+# Debian's emscripten through the web preset), and the playground page:
+# index.html, its icon, web/page/ and the chart library uPlot, which npm
+# installs from web/package-lock.json when it is missing.
 # Debian ships emscripten's system libraries prebuilt (a frozen cache that
 # nothing writes to) and its JavaScript helpers in /usr/share/nodejs, which
 # the web preset puts on node's NODE_PATH. Boost's headers stand in for GMP.
