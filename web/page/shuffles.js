@@ -169,6 +169,8 @@ function markCutoff(u, cutoff) {
     // already dropped, on a white ground.
     const px = devicePixelRatio;
     ctx.font = `600 ${13 * px}px system-ui, sans-serif`;
+    ctx.textAlign = 'left'; // uPlot leaves its axes' alignment behind
+    ctx.textBaseline = 'alphabetic';
     const label = `close to random: ${cutoff.shuffles} shuffle${cutoff.shuffles === '1' ? '' : 's'}`;
     const width = ctx.measureText(label).width;
     const left = x + 8 * px + width < bbox.left + bbox.width ? x + 8 * px : x - 8 * px - width;
