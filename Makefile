@@ -23,7 +23,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants web test-web bench-web clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants web test-web bench-web serve web-screenshots clean
 
 all: build
 
@@ -102,13 +102,16 @@ figures: build
 	sh scripts/plot-shuffle-variation build/release docs/shuffle_variation.png
 
 # build/web/: etudes.js and etudes.wasm (the WebAssembly engine, built by
-# Debian's emscripten through the web preset), index.html and its icon.
+# Debian's emscripten through the web preset), and the playground page:
+# index.html, its icon, web/page/ and the chart library uPlot, which npm
+# installs from web/package-lock.json when it is missing.
 # Debian ships emscripten's system libraries prebuilt (a frozen cache that
 # nothing writes to) and its JavaScript helpers in /usr/share/nodejs, which
 # the web preset puts on node's NODE_PATH. Boost's headers stand in for GMP.
-WEB_PKGS := emscripten libboost-dev libfast-float-dev cmake ninja-build
+WEB_PKGS := emscripten libboost-dev libfast-float-dev cmake ninja-build nodejs
 web:
 	$(call need,$(WEB_PKGS))
+	$(MAKE) web/node_modules/.package-lock.json
 	cmake --preset web $(CMAKE_ARGS)
 	cmake --build --preset web -j $(JOBS)
 
@@ -123,6 +126,21 @@ test-web: web build
 	$(call need,$(BROWSER_TEST_PKGS))
 	$(MAKE) web/node_modules/.package-lock.json
 	ETUDES_NATIVE=build/release ETUDES_WEB=build/web node --test web/test/*.test.mjs
+
+# Serves build/web/ on 127.0.0.1 (Python's static server) and prints the
+# address; PORT picks the port (default 8000).
+PORT ?= 8000
+serve: web
+	$(call need,python3)
+	@echo "The playground: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(PORT)
+
+# The README's screenshots of the four panels (docs/playground-*.png), taken
+# in Chromium by web/test/page-screenshots.mjs.
+web-screenshots: web build
+	$(call need,$(BROWSER_TEST_PKGS))
+	$(MAKE) web/node_modules/.package-lock.json
+	ETUDES_NATIVE=build/release ETUDES_WEB=build/web node web/test/page-screenshots.mjs docs
 
 # The speed of the WebAssembly build against the native programs and its
 # gzipped size, as ratios (web/bench.mjs prints bench/run.sh's ROW lines).

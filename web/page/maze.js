@@ -1,0 +1,207 @@
+// Mazes: maze_generate's maze, maze_solve's route, and the breadth-first
+// search behind it spreading layer by layer from the entrance, on a canvas
+// that pans and zooms.
+import { Engine } from './engine.js';
+import { MazeView } from './maze-view.js';
+import { Busy, Jobs, clearMessages, finished, fillForm, readForm, showMessage } from './ui.js';
+
+const messageRules = [
+  [/\bROWS\b/, 'rows'],
+  [/\bCOLS\b/, 'cols'],
+  [/seed/i, 'seed'],
+  [/algorithm/i, 'algorithm'],
+];
+
+// The speed control's 0 to 100 as search layers per second: 1 to 16384,
+// evenly on a log scale.
+const layersPerSecond = (slider) => Math.round(2 ** ((Number(slider) / 100) * 14));
+
+export default {
+  name: 'maze',
+  keys: ['seed', 'rows', 'cols', 'algorithm'],
+  defaults: { seed: '7', rows: '41', cols: '81', algorithm: 'backtracker' },
+  init(section, { commit }) {
+    const form = section.querySelector('form');
+    const engine = new Engine();
+    const busy = new Busy(section.querySelector('.busy'), engine);
+    const jobs = new Jobs(engine);
+    const canvas = section.querySelector('#maze-canvas');
+    const status = section.querySelector('#maze-status');
+    const speed = section.querySelector('#maze-speed');
+    const speedText = section.querySelector('#maze-speed-text');
+    const replay = section.querySelector('#maze-replay');
+    const view = new MazeView(canvas);
+    const downloads = ['#maze-download-text', '#maze-download-solved', '#maze-download-png'].map((s) => section.querySelector(s));
+    let maze = null; // { state, text, solved, search, length }
+    let animation = 0;
+
+    const showSpeed = () => {
+      speedText.textContent = `${layersPerSecond(speed.value)} layers a second`;
+      speed.setAttribute('aria-valuetext', speedText.textContent);
+    };
+    speed.addEventListener('input', showSpeed);
+    showSpeed();
+
+    function enable(on) {
+      for (const button of [...downloads, replay]) button.disabled = !on;
+      if (on && !maze.search) replay.disabled = true;
+    }
+    enable(false);
+
+    async function compute(state) {
+      clearMessages(form);
+      commit(state);
+      stopSearch();
+      await jobs.run(async (stale) => {
+        try {
+          if (!(await engine.has('mazeGenerate')) || !(await engine.has('mazeSolve'))) {
+            status.textContent = 'Mazes need the engine’s mazeGenerate and mazeSolve calls, which this build does not have.';
+            return;
+          }
+          busy.show(`Generating a ${state.rows} × ${state.cols} maze…`, 0);
+          const text = await engine.call('mazeGenerate', { ...state });
+          if (stale()) return;
+          busy.show('Solving it…', 1 / 3);
+          const solved = await engine.call('mazeSolve', text);
+          if (stale()) return;
+          let search = null;
+          if (await engine.has('mazeSearch')) {
+            busy.show('Recording the search’s layers…', 2 / 3);
+            search = await engine.call('mazeSearch', text);
+            if (stale()) return;
+          }
+          busy.show('Drawing…', 1);
+          maze = { state, text, solved, search, length: countRoute(solved) };
+          view.setMaze(text);
+          canvas.dataset.maze = 'drawn';
+          enable(true);
+          if (search) playSearch();
+          else showRoute('The search’s layers need the engine’s mazeSearch call, which this build does not have: the route is shown at once.');
+        } catch (error) {
+          if (stale() || error.name === 'Cancelled') return;
+          status.textContent = '';
+          showMessage(form, error.message, messageRules, 'rows');
+        } finally {
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
+        }
+      });
+    }
+
+    function showRoute(extra = '') {
+      view.paintText(maze.solved);
+      canvas.dataset.route = 'shown';
+      status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
+        `the shortest route has ${maze.length} cells. ${extra}`.trim();
+    }
+
+    // The search's layers, one distance from the entrance after another, at
+    // the chosen speed; then the route.
+    function playSearch() {
+      const { order, layers } = maze.search;
+      const last = layers.length - 1; // layers[last] === order.length
+      view.paintText(maze.text);
+      delete canvas.dataset.route;
+      replay.textContent = 'Skip the search';
+      let shown = 0;
+      let frontier = 0;
+      let clock = performance.now();
+      let budget = 0;
+      const frame = (now) => {
+        budget += ((now - clock) / 1000) * layersPerSecond(speed.value);
+        clock = now;
+        const target = Math.min(last, shown + Math.floor(budget));
+        budget -= target - shown;
+        if (target > shown) {
+          view.paintOffsets(order, 'reached', layers[frontier], layers[shown]);
+          view.paintOffsets(order, 'frontier', layers[shown], layers[target]);
+          frontier = shown;
+          shown = target;
+          view.redraw();
+          status.textContent = `The search has reached every cell up to ${shown - 1} steps from the entrance (${layers[shown]} cells).`;
+        }
+        if (shown < last) animation = requestAnimationFrame(frame);
+        else finishSearch();
+      };
+      animation = requestAnimationFrame(frame);
+    }
+
+    function finishSearch() {
+      animation = 0;
+      replay.textContent = 'Replay the search';
+      const { order, layers } = maze.search;
+      view.paintText(maze.text);
+      view.paintOffsets(order, 'reached', 0, layers[layers.length - 1]);
+      // The route over the reached cells.
+      const route = [];
+      for (let i = 0; i < maze.solved.length; ++i) if (maze.solved.charCodeAt(i) === 46) route.push(i);
+      view.paintOffsets(route, 'route');
+      view.redraw();
+      canvas.dataset.route = 'shown';
+      status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
+        `the search reached ${layers[layers.length - 1]} cells in ${layers.length - 1} layers; the shortest route has ${maze.length} cells.`;
+    }
+
+    function stopSearch() {
+      if (animation) cancelAnimationFrame(animation);
+      animation = 0;
+      replay.textContent = 'Replay the search';
+    }
+
+    replay.addEventListener('click', () => {
+      if (!maze?.search) return;
+      if (animation) {
+        stopSearch();
+        finishSearch();
+      } else {
+        playSearch();
+      }
+    });
+    section.querySelector('#maze-zoom-in').addEventListener('click', () => view.zoom(1.5));
+    section.querySelector('#maze-zoom-out').addEventListener('click', () => view.zoom(1 / 1.5));
+    section.querySelector('#maze-fit').addEventListener('click', () => view.fit());
+
+    const name = () => `maze-${maze.state.rows}x${maze.state.cols}-seed${maze.state.seed}-${maze.state.algorithm}`;
+    downloads[0].addEventListener('click', () => save(new Blob([maze.text], { type: 'text/plain' }), `${name()}.txt`));
+    downloads[1].addEventListener('click', () => save(new Blob([maze.solved], { type: 'text/plain' }), `${name()}-solved.txt`));
+    downloads[2].addEventListener('click', async () => {
+      // maze_render's default scale: the longer side within 1024 pixels.
+      const longer = Math.max(view.width, view.height);
+      save(await view.png(Math.max(1, Math.floor(1024 / longer))), `${name()}.png`);
+    });
+
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      compute(readForm(form, this.keys));
+    });
+
+    return {
+      show: (state) => {
+        fillForm(form, state);
+        compute(state);
+      },
+      state: () => readForm(form, this.keys),
+      visible: () => view.resize(),
+      view,
+    };
+  },
+};
+
+function countRoute(solved) {
+  let n = 0;
+  for (let i = 0; i < solved.length; ++i) if (solved.charCodeAt(i) === 46) ++n;
+  return n;
+}
+
+function save(blob, filename) {
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = filename;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}

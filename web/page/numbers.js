@@ -1,0 +1,112 @@
+// Numbers: a 64-bit integer written in a base from 2 to 36 (to_base), with
+// the digit steps of the conversion: one recursion step per digit, each
+// handed its own copy of the number by the Increment_counter hook.
+import { Engine } from './engine.js';
+import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
+
+const messageRules = [
+  [/\bbase\b/i, 'base'],
+  [/number|range/i, 'number'],
+];
+
+export default {
+  name: 'numbers',
+  keys: ['number', 'base'],
+  defaults: { number: '-255', base: '16' },
+  init(section, { commit }) {
+    const form = section.querySelector('form');
+    const engine = new Engine();
+    const busy = new Busy(section.querySelector('.busy'), engine);
+    const jobs = new Jobs(engine);
+    const result = section.querySelector('#numbers-result');
+    const stepsBox = section.querySelector('#numbers-steps');
+
+    async function compute(state) {
+      clearMessages(form);
+      commit(state);
+      await jobs.run(async (stale) => {
+        busy.show('Converting…');
+        try {
+          // The texts go to the engine as typed: it reads them as to_base
+          // reads its arguments, and refuses what to_base refuses.
+          if (await engine.has('toBaseSteps')) {
+            const { text, steps } = await engine.call('toBaseSteps', state.number, state.base);
+            if (stale()) return;
+            showSteps(text, steps, state);
+          } else {
+            const text = await engine.call('toBase', state.number, state.base);
+            if (stale()) return;
+            result.value = text.trimEnd();
+            stepsBox.replaceChildren(
+              note('The digit steps and their count need the engine’s toBaseSteps call, which this build does not have.'),
+            );
+          }
+        } catch (error) {
+          if (stale() || error.name === 'Cancelled') return;
+          result.value = '';
+          stepsBox.textContent = '';
+          showMessage(form, error.message, messageRules, 'number');
+        } finally {
+          if (!stale()) {
+            busy.hide();
+            finished(section);
+          }
+        }
+      });
+    }
+
+    // `text` is to_base --steps' output: the number in the base, then the
+    // count of digit steps. steps[i] is the number the (i + 1)th step was
+    // handed; that step writes the (i + 1)th digit from the right, after the
+    // steps inside it have written the ones to its left.
+    function showSteps(text, steps, state) {
+      const [digits, count] = text.trimEnd().split('\n');
+      result.value = digits;
+      const magnitude = digits.replace(/^-/, '');
+      const table = element(
+        'table',
+        { class: 'steps' },
+        element('caption', { text: `${count} digit step${count === '1' ? '' : 's'}, as to_base --steps counts them` }),
+        element(
+          'thead',
+          {},
+          element('tr', {}, ...['step', 'number handed to the step', 'digit it writes'].map((t) => element('th', { scope: 'col', text: t }))),
+        ),
+      );
+      const body = element('tbody');
+      steps.forEach((value, i) => {
+        const digit = magnitude[magnitude.length - 1 - i] ?? '';
+        body.append(
+          element(
+            'tr',
+            {},
+            element('td', { text: String(i + 1) }),
+            element('td', { text: String(value) }),
+            element('td', { class: 'digit', text: digit }),
+          ),
+        );
+      });
+      table.append(body);
+      stepsBox.replaceChildren(
+        element('p', {
+          text: `Each step is handed the number, first ${state.number} itself, then the quotient by ${state.base}; ` +
+            'it recurses on that quotient for the digits to its left, and writes its own digit on the way back.',
+        }),
+        table,
+      );
+    }
+
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      compute(readForm(form, this.keys));
+    });
+
+    return {
+      show: (state) => {
+        fillForm(form, state);
+        compute(state);
+      },
+      state: () => readForm(form, this.keys),
+    };
+  },
+};
