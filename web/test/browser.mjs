@@ -26,13 +26,19 @@ const types = {
   '.css': 'text/css; charset=utf-8',
 };
 
-// Serves `dir` on 127.0.0.1 at a port the system picks. Resolves to
+// Serves `dir` on 127.0.0.1 at a port the system picks, and `extra`, a
+// map of paths to texts served beside it (a test's own page). Resolves to
 // { url, requests, close() }; requests counts the requests for each path.
-export async function serve(dir) {
+export async function serve(dir, extra = {}) {
   const requests = new Map();
   const server = createServer(async (request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
     requests.set(pathname, (requests.get(pathname) ?? 0) + 1);
+    if (Object.hasOwn(extra, pathname)) {
+      response.writeHead(200, { 'Content-Type': types[path.extname(pathname)], 'Cache-Control': 'no-store' });
+      response.end(extra[pathname]);
+      return;
+    }
     const file = path.join(dir, pathname.endsWith('/') ? pathname + 'index.html' : pathname);
     if (!file.startsWith(dir + path.sep)) {
       response.writeHead(403).end();

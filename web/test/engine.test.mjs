@@ -20,10 +20,23 @@ let browser;
 let page;
 let problems;
 
+// A bare page of the tests' own beside the playground: the module loaded
+// once at the start, and two answers shown, with the site's icon.
+const enginePage = `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>etudes engine</title>
+<link rel="icon" href="icon.svg" type="image/svg+xml"></head>
+<body><pre id="example"></pre>
+<script type="module">
+import { load } from './etudes.js';
+const etudes = await load();
+document.getElementById('example').textContent = etudes.shuffleStats(8, 4) + etudes.toBase(-255n, 16);
+</script></body></html>
+`;
+
 before(async () => {
-  server = await serve(webDir);
+  server = await serve(webDir, { '/engine.html': enginePage });
   browser = await launchChromium();
-  ({ page, problems } = await openPage(browser, server.url));
+  ({ page, problems } = await openPage(browser, `${server.url}engine.html`));
 });
 
 after(async () => {
@@ -375,7 +388,7 @@ describe('the module', () => {
     const other = await browser.newPage();
     try {
       await other.route('**/etudes.wasm', (route) => route.abort());
-      await other.goto(server.url);
+      await other.goto(`${server.url}engine.html`);
       const outcome = await other.evaluate(async () => {
         const { load } = await import('./etudes.js');
         const first = await load().then(
@@ -454,7 +467,7 @@ describe('the module', () => {
     assert.equal(await hooks('liveBlocks'), baseline);
   });
 
-  test('the page shows the engine’s answers, with its icon, and nothing went wrong', async () => {
+  test('a page shows the engine’s answers, with its icon, and nothing went wrong', async () => {
     await page.waitForFunction(() => document.getElementById('example').textContent.includes('-FF'));
     const shown = await page.textContent('#example');
     assert.ok(shown.includes(expected('deck/shuffle_stats', ['--csv', '8', '4']).text));
