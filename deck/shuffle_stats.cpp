@@ -51,14 +51,14 @@ const Program program{"shuffle_stats", "[--csv] [--enumerate] CARDS SHUFFLES",
   std::exit(1);
 }
 
-// Reads CARDS or SHUFFLES: decimal digits only, from 1 to `limit`. Misuse
-// ends the program with one line naming the argument and the limit.
-int parse_count(const char* name, std::string_view text, int limit) {
+// Reads CARDS or SHUFFLES: decimal digits only, from 1 to `limit`; nullopt
+// after one line naming the argument and the limit (misuse).
+std::optional<int> parse_count(const char* name, std::string_view text, int limit) {
   int count = 0;
   const std::string bad = stats::read_count(name, text, limit, count);
   if (!bad.empty()) {
     fail(program, "%s", bad.c_str());
-    std::exit(2);
+    return std::nullopt;
   }
   return count;
 }
@@ -137,8 +137,13 @@ int run(int argc, char** argv) {
   if (operands > 2) toolkit::usage_error(program, "extra operand '%s'", argv[first + 2]);
   const char* const cards_text = argv[first];
   const char* const shuffles_text = argv[first + 1];
-  const int cards = parse_count("CARDS", cards_text, stats::max_cards);
-  const int shuffles = parse_count("SHUFFLES", shuffles_text, stats::max_shuffles);
+  // (Returned from, not exited: the messages' strings are freed first.)
+  const std::optional<int> cards_read = parse_count("CARDS", cards_text, stats::max_cards);
+  if (!cards_read) return 2;
+  const std::optional<int> shuffles_read = parse_count("SHUFFLES", shuffles_text, stats::max_shuffles);
+  if (!shuffles_read) return 2;
+  const int cards = *cards_read;
+  const int shuffles = *shuffles_read;
 
   etudes::deck::big::on_allocation_failure(out_of_memory);
   if (!check) return print(stats::render(stats::closed_form_table(cards, shuffles), csv)) ? 0 : 1;

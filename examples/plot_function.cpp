@@ -172,25 +172,29 @@ void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16
 int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, Image* images, int count) {
   char names[2 * PATH_MAX + 16];
   name_images(images, count, names);
-  const numeric::PlotMarks marks =
-      numeric::plot_marks(*func.function, request.lower, request.upper, request.n);
-  if (marks.not_numbers == marks.samples)
-    return toolkit::fail(program, "cannot draw %s: no sample is a number (all are NaN or infinite)", names);
-  warn_of_bad_samples(func, marks);
   toolkit::ScratchFolder scratch;
   if (!scratch.create("plot_function"))
     return toolkit::fail(program, "cannot draw %s: cannot make a scratch folder: %s", names,
                          std::strerror(errno));
   {
-    const std::string script = scratch.file("plot_script");
+    // The copy is written before anything else takes memory: the child
+    // that runs function_plot holds a copy of this process's heap, which a
+    // leak checker that follows it (valgrind) would count as the child's.
+    char script[PATH_MAX];
+    std::snprintf(script, sizeof script, "%s/plot_script", scratch.path());
     PlotRequest copy = request;
     OutputFile out;
-    if (!out.open(script.c_str()) || !out.write_by_name(write_plot, &copy, "plot(x,y)\n") || !out.commit())
+    if (!out.open(script) || !out.write_by_name(write_plot, &copy, "plot(x,y)\n") || !out.commit())
       return toolkit::fail(program, "cannot draw %s: cannot write the script into '%s': %s", names,
                            scratch.path(),
                            out.failure() == OutputFile::Failure::producer ? "function_plot stopped early"
                                                                           : std::strerror(errno));
   }
+  const numeric::PlotMarks marks =
+      numeric::plot_marks(*func.function, request.lower, request.upper, request.n);
+  if (marks.not_numbers == marks.samples)
+    return toolkit::fail(program, "cannot draw %s: no sample is a number (all are NaN or infinite)", names);
+  warn_of_bad_samples(func, marks);
   const std::string title = std::string(func.name) + ": " + std::string(func.function->description);
   const std::string y_label = std::string(func.name) + "(x)";
   numeric::FigureRequest figure{"plot_script", title, y_label, &marks, false, false};

@@ -64,7 +64,9 @@ class OutputFile {
   // leads into a pipe, and copies every byte that comes out of the pipe to
   // the output with checked writes. The output counts as complete only if
   // the child ended normally and the bytes end with `ending` (at most 32
-  // bytes). False with failure() write (errno) or producer.
+  // bytes). False with failure() write (errno) or producer. The child holds
+  // a copy of the caller's heap, which a leak checker that follows forks
+  // (valgrind) counts as the child's: call it with no heap block alive.
   bool write_by_name(void (*produce)(const char* name, void* context), void* context,
                      std::string_view ending);
 
