@@ -24,7 +24,11 @@
 //
 // A failed allocation anywhere inside a call unwinds it (std::bad_alloc),
 // releasing everything the call took, and the reply is the static one whose
-// text is "out of memory"; the engine stays usable.
+// text is "out of memory"; the engine stays usable. emscripten's exceptions
+// (3.1.6: thrown and caught in JavaScript) take a few bytes of the heap to
+// be thrown and caught, so a heap without a byte to spare cannot unwind:
+// every entry point takes at least one operand, whose copy (etudes.js)
+// meets such a heap first and is refused before the call.
 //
 // The module's memory grows as a call needs it, up to 2 GiB: a maze whose
 // text and carving need more is refused as maze_generate refuses a maze its
@@ -32,11 +36,11 @@
 // needs N bytes)", N the bytes of the text and the carving), before
 // anything is asked for.
 //
-// Still to come, once the one table of functions that integrate and
-// plot_function share is done: sample (plot_function's samples, its reply
-// x and y as doubles, which start 8-aligned, for etudes.js to view as
-// Float64Arrays) and functions (that table's names and descriptions). Each
-// becomes one entry point below, with the same convention.
+// Some answers are numbers rather than text: integrate's and sample's
+// replies hold doubles, which start 8-aligned (malloc's blocks are, and the
+// header takes 8 bytes), for etudes.js to read or copy as they are. Answers
+// with a shape of their own (functions' list) are JSON texts, their numbers
+// written with 17 significant digits, which read back as the same doubles.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -57,6 +61,8 @@
 #include "maze_measure.h"
 #include "maze_solver.h"
 #include "operands.h"
+#include "plot_marks.h"
+#include "plot_operands.h"
 #include "quadrature.h"
 #include "shuffle_stats_model.h"
 #include "shuffle_stats_table.h"
@@ -147,6 +153,26 @@ std::string formatted(const char* format, Args... args) {
 // The module's memory, and so the most a call may need: emscripten's
 // largest (-sMAXIMUM_MEMORY in web/CMakeLists.txt).
 constexpr std::uint64_t memory_limit = std::uint64_t{1} << 31;
+
+// Appends `text` to `json` as a JSON string: quoted, with quotes,
+// backslashes and control characters escaped.
+void append_json_string(std::string& json, std::string_view text) {
+  json.push_back('"');
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json.push_back('\\');
+      json.push_back(c);
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      json += formatted("\\u%04x", static_cast<unsigned>(c));
+    } else {
+      json.push_back(c);
+    }
+  }
+  json.push_back('"');
+}
+
+// Appends a finite double to `json` with 17 significant digits (+ 0.0: no -0).
+void append_json_number(std::string& json, double x) { json += formatted("%.17g", x + 0.0); }
 
 // How the programs name standard input in their messages (the toolkit's
 // quoted("-")): mazeSolve's maze stands where maze_solve reads it.
@@ -281,6 +307,74 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_integrate(const char* name, std::uint32_t na
     Reply reply(answer, sizeof numbers);
     std::memcpy(reply.bytes(), &numbers, sizeof numbers);
     return reply;
+  });
+}
+
+// plot_function --data NAME LOWER UPPER N -: the N samples, x then y. The
+// reply's bytes are N doubles x and then N doubles y, each pair a line of
+// plot_function's data (which writes them "%.17g": exactly).
+EMSCRIPTEN_KEEPALIVE Header* etudes_sample(const char* name, std::uint32_t name_size, const char* lower,
+                                           std::uint32_t lower_size, const char* upper,
+                                           std::uint32_t upper_size, const char* n, std::uint32_t n_size) {
+  return answer_to([&]() -> Reply {
+    namespace numeric = etudes::numeric;
+    numeric::PlotOperands operand;
+    const std::string bad = numeric::read_plot_operands({name, name_size}, {lower, lower_size},
+                                                        {upper, upper_size}, {n, n_size}, operand);
+    if (!bad.empty()) return Reply(error, bad);
+    const std::uint64_t count = static_cast<std::uint64_t>(operand.n);
+    if (2 * sizeof(double) * count > memory_limit) throw std::bad_alloc();
+    Reply reply(answer, static_cast<std::size_t>(2 * sizeof(double) * count));
+    double* xs = reinterpret_cast<double*>(reply.bytes());
+    double* ys = xs + count;
+    numeric::sample_points(operand.function.function->f, operand.lower, operand.upper, operand.n,
+                           [&](double x, double y) {
+                             *xs++ = x;
+                             *ys++ = y;
+                             return true;
+                           });
+    return reply;
+  });
+}
+
+// PROGRAM --list, for PROGRAM plot_function or integrate: the functions in
+// its order, as JSON, [{"name": NAME, "description": DESCRIPTION,
+// "period": P}, ...], name and description as its lines give them, and P
+// the period of the function's shape in that program (2 pi for sine; 0 for
+// a function that does not repeat).
+EMSCRIPTEN_KEEPALIVE Header* etudes_functions(const char* program, std::uint32_t program_size) {
+  return answer_to([&]() -> Outcome {
+    namespace numeric = etudes::numeric;
+    const std::string_view which(program, program_size);
+    numeric::Dialect dialect;
+    if (which == "plot_function")
+      dialect = numeric::Dialect::plot_functions;
+    else if (which == "integrate")
+      dialect = numeric::Dialect::sample_functions;
+    else
+      return {error, "no such program with a list of functions: '" + std::string(which) +
+                         "' (plot_function or integrate)"};
+    // Each line of the list: the name, spaces, the description.
+    const std::string list = numeric::function_list(dialect);
+    std::string json = "[";
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find('\n', at);
+      const std::string_view line(list.data() + at, end - at);
+      const std::size_t name_end = line.find(' ');
+      const std::string_view name = line.substr(0, name_end);
+      const std::string_view description = line.substr(line.find_first_not_of(' ', name_end));
+      if (json.size() > 1) json += ", ";
+      json += "{\"name\": ";
+      append_json_string(json, name);
+      json += ", \"description\": ";
+      append_json_string(json, description);
+      json += ", \"period\": ";
+      append_json_number(json, numeric::find_function(name, dialect).function->cycle);
+      json += "}";
+      at = end + 1;
+    }
+    json += "]";
+    return {answer, std::move(json)};
   });
 }
 

@@ -12,6 +12,12 @@
 //                                         // { value, estimate, met }: what
 //                                         // `integrate --tolerance 1e-12
 //                                         // unknown_function_7 0 3.14...` prints
+//   etudes.sample('unknown_function_3', -10, 10, 1000)
+//                                         // { x, y }: Float64Arrays of the points of
+//                                         // `plot_function --data unknown_function_3
+//                                         // -10 10 1000 -`
+//   etudes.functions()                    // [{ name, description, period }]: the
+//                                         // lines of `plot_function --list`
 //
 // Each call gives the program's standard output, byte for byte. A call the
 // program would refuse throws an Error whose message is the program's
@@ -34,6 +40,16 @@
 // prints with 3 (rounded up, so never below the error bound it stands
 // for), and met whether integrate would exit with status 0 (false: status
 // 3, the tolerance not reached).
+//
+// sample reads its operands as plot_function reads them, and its names as
+// plot_function does: unknown_function_6 is the force curve held in steps
+// (plot_functions'), while integrate takes it for the interpolated one
+// (sample_functions'), as the program integrate does. functions() gives
+// plot_function's list, the one whose names sample takes;
+// functions('integrate') gives integrate's, which differs in what it says of
+// unknown_function_6. Each entry's period is that of the function's shape
+// (2π for the waves, 10 for the interpolated force curve), 0 for a function
+// that does not repeat.
 //
 // em++ appends this file to the loader it generates (--extern-post-js), so
 // that etudes.js is one ES module; createEngine is that loader's factory,
@@ -78,9 +94,8 @@ function calls(engine) {
     mazeSolve: (text) => call(engine, engine._etudes_maze_solve, [text]),
     integrate: (name, lower, upper, tolerance) =>
       call(engine, engine._etudes_integrate, [name, lower, upper, tolerance], integrateNumbers),
-    // To come, with the one table of functions that integrate and
-    // plot_function share:
-    //   sample(name, lower, upper, n), functions()
+    sample: (name, lower, upper, n) => call(engine, engine._etudes_sample, [name, lower, upper, n], samples),
+    functions: (program = 'plot_function') => call(engine, engine._etudes_functions, [program], json),
   });
   engines.set(api, engine);
   return api;
@@ -128,6 +143,19 @@ function text(engine, at, size) {
 function integrateNumbers(engine, at) {
   const view = new DataView(engine.HEAPU8.buffer, at, 24);
   return { value: view.getFloat64(0, true), estimate: view.getFloat64(8, true), met: view.getUint32(16, true) === 1 };
+}
+
+// sample's answer: n doubles x, then n doubles y, copied out of the
+// engine's memory (web/engine.cpp).
+function samples(engine, at, size) {
+  const n = size / 16;
+  const doubles = new Float64Array(engine.HEAPU8.buffer, at, 2 * n);
+  return { x: doubles.slice(0, n), y: doubles.slice(n) };
+}
+
+// An answer written as JSON.
+function json(engine, at, size) {
+  return JSON.parse(text(engine, at, size));
 }
 
 // Calls an entry point with the operands' texts (an undefined operand is

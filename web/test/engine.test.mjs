@@ -45,7 +45,10 @@ after(async () => {
 });
 
 // Calls etudes[name](...args) in the page. Arguments written { bigint: '…' }
-// arrive as BigInts. Resolves to { text } or { error }.
+// arrive as BigInts. Resolves to { text } or { error }; in the answer, a
+// typed array comes back as { Float64Array: base64 of its bytes } (and so
+// on for the others, read by typed()) and a BigInt as { bigint: '…' }, so
+// that every bit survives the way out of the page.
 function call(name, ...args) {
   return page.evaluate(
     async ([name, args]) => {
@@ -57,14 +60,35 @@ function call(name, ...args) {
         return Object.fromEntries(Object.entries(a).map(([k, v]) => [k, revive(v)]));
       };
       const values = args.map(revive);
+      const plain = (a) => {
+        if (typeof a === 'bigint') return { bigint: String(a) };
+        if (ArrayBuffer.isView(a)) {
+          const bytes = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+          let binary = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          return { [a.constructor.name]: btoa(binary) };
+        }
+        if (a === null || typeof a !== 'object') return a;
+        if (Array.isArray(a)) return a.map(plain);
+        return Object.fromEntries(Object.entries(a).map(([k, v]) => [k, plain(v)]));
+      };
       try {
-        return { text: etudes[name](...values) };
+        return { text: plain(etudes[name](...values)) };
       } catch (error) {
         return { error: error instanceof Error ? error.message : `not an Error: ${String(error)}` };
       }
     },
     [name, args],
   );
+}
+
+// A typed array that call() brought out of the page.
+function typed(wrapped) {
+  const [[type, base64]] = Object.entries(wrapped);
+  const bytes = Buffer.from(base64, 'base64');
+  const copy = new ArrayBuffer(bytes.length);
+  new Uint8Array(copy).set(bytes);
+  return new globalThis[type](copy);
 }
 
 // The engine's allocation hooks (etudes.js testHooks) in the page.
@@ -371,6 +395,109 @@ describe('integrate', () => {
   });
 });
 
+// A number as the C library's printf writes it ("nan", "-inf", "1e+300").
+function printed(text) {
+  if (/^-?nan$/.test(text)) return NaN;
+  if (/^-?inf$/.test(text)) return text.startsWith('-') ? -Infinity : Infinity;
+  return Number(text);
+}
+
+describe('sample and functions', () => {
+  // plot_function --list (or integrate's) as entries.
+  const listed = (program) =>
+    runNative(program, ['--list']).out.trimEnd().split('\n').map((line) => {
+      const [, name, description] = line.match(/^(\S+) +(.*)$/);
+      return { name, description };
+    });
+
+  test('functions gives plot_function’s list, or integrate’s, with each function’s period', async () => {
+    // The periods the descriptions name, and unknown_function_6's as the
+    // curve its description names.
+    const periodIn = (description) => ({ "2π": 2 * Math.PI, 10: 10 })[description.match(/period (2π|10)(?!\d)/)?.[1]] ?? 0;
+    for (const [program, args] of [['numeric/plot_function', []], ['numeric/plot_function', ['plot_function']], ['numeric/integrate', ['integrate']]]) {
+      const want = listed(program);
+      assert.ok(want.length >= 12);
+      const got = await call('functions', ...args);
+      assert.deepEqual(got.text.map(({ name, description }) => ({ name, description })), want, program);
+      for (const { name, description, period } of got.text) {
+        const named = description.match(/\((unknown_function_6_\w+)\)/)?.[1];
+        const expected = named ? periodIn(want.find((f) => f.name === named).description) : periodIn(description);
+        assert.equal(period, expected, `${program}: ${name}`);
+      }
+    }
+    assert.ok(listed('numeric/plot_function').some((f) => f.name === 'unknown_function_6' && /steps/.test(f.description)));
+    assert.deepEqual(await call('functions', 'maze_solve'), {
+      error: "no such program with a list of functions: 'maze_solve' (plot_function or integrate)",
+    });
+  });
+
+  test('sample gives plot_function --data’s points for every function, byte for byte', async (t) => {
+    const names = listed('numeric/plot_function').map((f) => f.name);
+    const cases = [
+      [-10, 10, 1000], // across the jumps of the periodic functions
+      [0, 2 * Math.PI, 16],
+      [-1, 1, 2], // a sample on the step of heaviside_step_function
+      [1, 0, 7], // backwards
+      [2, 2, 3], // no step
+      [-7.5, 20, 101],
+      [1e-300, 3e-300, 5],
+      [-0, 0.25, 1],
+      ['-inf', 0, 3], // not finite: plot_function samples it all the same
+      ['nan', 1, 2],
+      [1e300, -1e300, 4],
+    ];
+    let apart = 0;
+    for (const name of names) {
+      for (const [lower, upper, n] of cases) {
+        const args = [name, ...[lower, upper, n].map((v) => (Object.is(v, -0) ? '-0' : String(v)))];
+        const r = runNative('numeric/plot_function', ['--data', '--', ...args, '-']);
+        assert.equal(r.status, 0, `${args}: ${r.err}`);
+        const lines = r.out.trimEnd().split('\n').map((line) => line.split('\t').map(printed));
+        const got = await call('sample', ...args);
+        assert.ok('text' in got, `${args}: ${got.error}`);
+        const [x, y] = [typed(got.text.x), typed(got.text.y)];
+        assert.ok(x instanceof Float64Array && y instanceof Float64Array);
+        assert.equal(x.length, lines.length, args.join(' '));
+        assert.equal(y.length, lines.length, args.join(' '));
+        lines.forEach(([px, py], i) => {
+          // NaN is written "nan", whatever its sign: compare as numbers.
+          const same = (a, b) => Object.is(a, b) || (Number.isNaN(a) && Number.isNaN(b));
+          assert.ok(same(x[i], px), `${args} x[${i}]: ${x[i]} for ${px}`);
+          if (same(y[i], py)) return;
+          assert.ok(usesLibmSine.has(name) && Math.abs(y[i] - py) <= 1e-15, `${args} y[${i}]: ${y[i]} for ${py}`);
+          ++apart;
+        });
+      }
+    }
+    if (apart) t.diagnostic(`${apart} sine and cosine samples parted from the program's in the last digits`);
+  });
+
+  test('sample refuses what plot_function refuses, with its messages', async () => {
+    const cases = [
+      ['sinc', 0, 1, 10],
+      ['', 0, 1, 10],
+      ['sinc', 'x', 1, 0], // the name first, then LOWER, UPPER and N
+      ['unknown_function_1', 'x', 'y', 0],
+      ['unknown_function_1', '', 1, 10],
+      ['unknown_function_1', 0, '1e400', 10],
+      ['unknown_function_1', 0, 1, 0],
+      ['unknown_function_1', 0, 1, -1],
+      ['unknown_function_1', 0, 1, 1.5],
+      ['unknown_function_1', 0, 1, 2147483648],
+      ['unknown_function_1', 0, 1, 'ten'],
+      ['function_to_be_integrated', 0, 1, ''],
+    ];
+    for (const args of cases) {
+      const texts = args.map(String);
+      const want = expected('numeric/plot_function', ['--data', '--', ...texts, '-']);
+      assert.ok('error' in want, texts.join(' '));
+      assert.deepEqual(await call('sample', ...args), want, texts.join(' '));
+    }
+    // More points than the module's 2 GiB hold.
+    assert.deepEqual(await call('sample', 'unknown_function_1', 0, 1, 2147483647), { error: 'out of memory' });
+  });
+});
+
 describe('the module', () => {
   test('loads once: load() gives the same calls, and the .wasm is fetched once', async () => {
     const same = await page.evaluate(async () => {
@@ -420,6 +547,10 @@ describe('the module', () => {
     ['mazeSolve', ['XXXXX\nX   X\nXXXX\n']],
     ['integrate', ['unknown_function_6', -3, 17, 1e-12]],
     ['integrate', ['sinc', 0, 1]],
+    ['sample', ['unknown_function_3', -10, 10, 1000]],
+    ['sample', ['sinc', 0, 1, 10]],
+    ['functions', []],
+    ['functions', ['integrate']],
   ];
 
   test('answers "out of memory" wherever an allocation fails, and stays usable', async () => {
@@ -448,8 +579,8 @@ describe('the module', () => {
       await hooks('failAllocation', 0, { every: true });
       const got = await call(name, ...args);
       await hooks('failAllocation', -1);
-      assert.deepEqual(got, { error: 'out of memory' });
-      assert.deepEqual(await call(name, ...args), answers[i]);
+      assert.deepEqual(got, { error: 'out of memory' }, label);
+      assert.deepEqual(await call(name, ...args), answers[i], label);
     }
     assert.equal(await hooks('liveBlocks'), baseline);
   });
