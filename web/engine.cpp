@@ -43,6 +43,7 @@
 // written with 17 significant digits, which read back as the same doubles.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "int_to_text_core.h"
 #include "integrate_operands.h"
@@ -265,6 +267,39 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_maze_solve(const char* text, std::uint32_t s
       return Reply(error, formatted(maze::solve_failure_format, standard_input,
                                     maze::describe_solve_failure(result.status)));
     return solved;
+  });
+}
+
+// maze_solve's search of the maze on standard input, cell by cell: the
+// reply's bytes are two uint32 counts, C cells and L layer starts, then the
+// C cells (each its offset in the text) in the order the search reached
+// them and the L starts, as the search's record has them (maze_solver.h's
+// SearchLog). A maze that maze_solve refuses is refused with its message.
+EMSCRIPTEN_KEEPALIVE Header* etudes_maze_search(const char* text, std::uint32_t size) {
+  return answer_to([&]() -> Reply {
+    namespace maze = etudes::maze;
+    static_assert(sizeof(std::size_t) == sizeof(std::uint32_t));
+    const maze::TextShape shape = maze::measure_maze_text(text, size);
+    if (shape.fault != maze::TextFault::none) return Reply(error, maze::load_failure(standard_input, shape));
+    // The search reaches spaces only, each once; a layer holds one at least.
+    const std::size_t spaces = static_cast<std::size_t>(std::count(text, text + size, ' '));
+    std::vector<std::size_t> cells(spaces), layers(spaces + 2);
+    std::string solved(text, size);
+    maze::SearchLog log{cells.data(), layers.data(), 0, 0};
+    const maze::SolveResult result = maze::solve_maze_recording(solved.data(), shape.rows, shape.cols, log);
+    if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
+    if (result.status != maze::SolveStatus::solved)
+      return Reply(error, formatted(maze::solve_failure_format, standard_input,
+                                    maze::describe_solve_failure(result.status)));
+    const std::uint32_t counts[2] = {static_cast<std::uint32_t>(log.cell_count),
+                                     static_cast<std::uint32_t>(log.layer_count)};
+    Reply reply(answer, sizeof counts + sizeof(std::uint32_t) * (log.cell_count + log.layer_count));
+    char* at = reply.bytes();
+    std::memcpy(at, counts, sizeof counts);
+    std::memcpy(at += sizeof counts, cells.data(), sizeof(std::uint32_t) * log.cell_count);
+    std::memcpy(at + sizeof(std::uint32_t) * log.cell_count, layers.data(),
+                sizeof(std::uint32_t) * log.layer_count);
+    return reply;
   });
 }
 

@@ -92,6 +92,7 @@ function calls(engine) {
     mazeGenerate: ({ seed = randomSeed(), rows, cols, algorithm = 'backtracker' }) =>
       call(engine, engine._etudes_maze_generate, [seed, algorithm, rows, cols]),
     mazeSolve: (text) => call(engine, engine._etudes_maze_solve, [text]),
+    mazeSearch: (text) => call(engine, engine._etudes_maze_search, [text], searchRecord),
     integrate: (name, lower, upper, tolerance) =>
       call(engine, engine._etudes_integrate, [name, lower, upper, tolerance], integrateNumbers),
     sample: (name, lower, upper, n) => call(engine, engine._etudes_sample, [name, lower, upper, n], samples),
@@ -151,6 +152,14 @@ function samples(engine, at, size) {
   const n = size / 16;
   const doubles = new Float64Array(engine.HEAPU8.buffer, at, 2 * n);
   return { x: doubles.slice(0, n), y: doubles.slice(n) };
+}
+
+// mazeSearch's answer: the counts, the cells and the layers' starts, all
+// uint32 (web/engine.cpp), copied out of the engine's memory.
+function searchRecord(engine, at) {
+  const [cellCount, layerCount] = new Uint32Array(engine.HEAPU8.buffer, at, 2);
+  const numbers = new Uint32Array(engine.HEAPU8.buffer, at + 8, cellCount + layerCount);
+  return { cells: numbers.slice(0, cellCount), layers: numbers.slice(cellCount) };
 }
 
 // An answer written as JSON.

@@ -324,6 +324,75 @@ describe('mazeGenerate and mazeSolve', () => {
   });
 });
 
+// Checks mazeSearch's record of `maze` against maze_solve's route and
+// length for it: the layers are the cells' distances from the entrance
+// (the entrance alone first, then each cell one step beyond a cell of the
+// layer before and none nearer), every open neighbour of a cell before the
+// last layer is reached, the route's i-th cell lies in layer i, and the
+// last layer is the exit's, maze_solve --length - 1 steps away.
+function checkSearch(maze, record, label) {
+  const cells = typed(record.cells);
+  const layers = typed(record.layers);
+  assert.ok(cells instanceof Uint32Array && layers instanceof Uint32Array, label);
+  const solved = runNative('maze/maze_solve', [], maze).out;
+  const length = Number(runNative('maze/maze_solve', ['--length'], maze).out);
+  const stride = maze.indexOf('\n') + 1;
+  const layerOf = new Map();
+  assert.equal(layers[0], 0, label);
+  assert.equal(layers.at(-1), cells.length, label);
+  for (let d = 0; d + 1 < layers.length; ++d) {
+    assert.ok(layers[d] < layers[d + 1], `${label}: layer ${d} is empty`);
+    for (let i = layers[d]; i < layers[d + 1]; ++i) {
+      assert.equal(maze[cells[i]], ' ', `${label}: cell ${cells[i]} is not a space`);
+      assert.ok(!layerOf.has(cells[i]), `${label}: cell ${cells[i]} reached twice`);
+      layerOf.set(cells[i], d);
+    }
+  }
+  const last = layers.length - 2;
+  const around = (c) => [c - stride, c - 1, c + 1, c + stride].filter((n) => n >= 0 && n < maze.length && maze[n] === ' ');
+  assert.deepEqual([...cells.slice(0, layers[1])], [maze.indexOf(' ')], `${label}: the entrance first, alone`);
+  for (const [c, d] of layerOf) {
+    const nearest = Math.min(...around(c).map((n) => layerOf.get(n) ?? Infinity));
+    if (d > 0) assert.equal(nearest, d - 1, `${label}: cell ${c} of layer ${d}`);
+    if (d < last) for (const n of around(c)) assert.ok(layerOf.has(n), `${label}: ${n}, beside ${c} of layer ${d}, unreached`);
+  }
+  // The route, walked from the entrance along its dots.
+  let at = solved.indexOf('.');
+  const route = [];
+  while (at !== -1) {
+    route.push(at);
+    at = [at - stride, at - 1, at + 1, at + stride].find((n) => solved[n] === '.' && n !== route.at(-2)) ?? -1;
+  }
+  assert.equal(route.length, length, label);
+  route.forEach((c, i) => assert.equal(layerOf.get(c), i, `${label}: the route's cell ${i}`));
+  assert.equal(last, length - 1, label);
+}
+
+describe('mazeSearch', () => {
+  test('records maze_solve’s search layer by layer, for the example mazes and generated ones', async () => {
+    const mazes = readdirSync(mazesDir)
+      .filter((f) => f.endsWith('.txt'))
+      .map((f) => [f, readFileSync(path.join(mazesDir, f), 'utf8')])
+      .filter(([, maze]) => runNative('maze/maze_solve', [], maze).status === 0);
+    assert.ok(mazes.length >= 4);
+    for (const algorithm of ['backtracker', 'sidewinder'])
+      for (const [seed, rows, cols] of [[7, 41, 81], [1, 3, 3], [5, 301, 5], [3, 401, 401]])
+        mazes.push([`${algorithm} ${seed} ${rows}x${cols}`, runNative('maze/maze_generate', ['--seed', String(seed), '--algorithm', algorithm, String(rows), String(cols)]).out]);
+    // A maze whose own bytes could pass for the search's marks.
+    mazes.push(['bytes below 4', 'X XXX\nX   \u0001\nXXX X\n']);
+    for (const [label, maze] of mazes) {
+      const got = await call('mazeSearch', maze);
+      assert.ok('text' in got, `${label}: ${got.error}`);
+      checkSearch(maze, got.text, label);
+    }
+  });
+
+  test('refuses what maze_solve refuses, with its messages', async () => {
+    for (const maze of ['', 'XXXXX\nX   X\nXXXX\n', 'X X\nX X\nX X', 'XXX\nX X\nXXX\n', 'X XXX\nX X X\nXXX X\n'])
+      assert.deepEqual(await call('mazeSearch', maze), expected('maze/maze_solve', [], maze), JSON.stringify(maze));
+  });
+});
+
 // Every function integrate lists, over intervals that cross its jumps and
 // bends, start or end on one, run backwards or are empty, at several
 // tolerances. The functions that call the C library's sine and cosine are
@@ -545,6 +614,8 @@ describe('the module', () => {
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 40 }]],
     ['mazeSolve', [maze]],
     ['mazeSolve', ['XXXXX\nX   X\nXXXX\n']],
+    ['mazeSearch', [maze]],
+    ['mazeSearch', ['X XXX\nX X X\nXXX X\n']],
     ['integrate', ['unknown_function_6', -3, 17, 1e-12]],
     ['integrate', ['sinc', 0, 1]],
     ['sample', ['unknown_function_3', -10, 10, 1000]],
