@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -182,8 +183,25 @@ constexpr char standard_input[] = "standard input";
 
 }  // namespace
 
-// int_to_text's hook in this build: no call counts the digit steps yet.
-extern "C" void Increment_counter_int64(std::int64_t*) {}
+namespace {
+
+// The numbers int_to_text's digit steps were handed, in call order, for
+// the conversion under way in etudes_to_base_steps; none recorded when null.
+// The hook is called at most 64 times a conversion (int_to_text.h).
+struct DigitSteps {
+  std::int64_t numbers[64];
+  std::uint32_t count = 0;
+};
+DigitSteps* digit_steps = nullptr;
+
+}  // namespace
+
+// int_to_text's hook in this build: records the number each digit step is
+// handed while etudes_to_base_steps asks for it, as to_base's counts them.
+extern "C" void Increment_counter_int64(std::int64_t* number) {
+  if (digit_steps != nullptr && digit_steps->count < std::size(digit_steps->numbers))
+    digit_steps->numbers[digit_steps->count++] = *number;
+}
 
 extern "C" {
 
@@ -201,6 +219,34 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_to_base(const char* number, std::uint32_t nu
     // only the allocation can fail.
     if (!text) throw std::bad_alloc();
     return {answer, std::string(text.get()) + '\n'};
+  });
+}
+
+// to_base --steps NUMBER BASE, and what each digit step's hook was handed.
+// The reply's bytes are the count of steps S and the size T of the text
+// (uint32 each), the S numbers (int64, 8-aligned), in call order, then
+// the T bytes of the text that to_base --steps writes.
+EMSCRIPTEN_KEEPALIVE Header* etudes_to_base_steps(const char* number, std::uint32_t number_size,
+                                                  const char* base, std::uint32_t base_size) {
+  return answer_to([&]() -> Reply {
+    etudes::convert::ToBaseOperands operands;
+    const std::string bad =
+        etudes::convert::read_to_base_operands({number, number_size}, {base, base_size}, operands);
+    if (!bad.empty()) return Reply(error, bad);
+    DigitSteps steps;
+    digit_steps = &steps;
+    const std::unique_ptr<char, decltype(&std::free)> digits(
+        etudes::convert::int64_to_text(operands.number, operands.base), &std::free);
+    digit_steps = nullptr;
+    if (!digits) throw std::bad_alloc();  // as in etudes_to_base, only the allocation can fail
+    const std::string text = std::string(digits.get()) + '\n' + std::to_string(steps.count) + '\n';
+    const std::uint32_t sizes[2] = {steps.count, static_cast<std::uint32_t>(text.size())};
+    const std::size_t numbers_size = sizeof(std::int64_t) * steps.count;
+    Reply reply(answer, sizeof sizes + numbers_size + text.size());
+    std::memcpy(reply.bytes(), sizes, sizeof sizes);
+    std::memcpy(reply.bytes() + sizeof sizes, steps.numbers, numbers_size);
+    std::memcpy(reply.bytes() + sizeof sizes + numbers_size, text.data(), text.size());
+    return reply;
   });
 }
 

@@ -89,6 +89,7 @@ function calls(engine) {
   const api = Object.freeze({
     shuffleStats: (cards, shuffles) => call(engine, engine._etudes_shuffle_stats, [cards, shuffles]),
     toBase: (number, base) => call(engine, engine._etudes_to_base, [number, base]),
+    toBaseSteps: (number, base) => call(engine, engine._etudes_to_base_steps, [number, base], digitSteps),
     mazeGenerate: ({ seed = randomSeed(), rows, cols, algorithm = 'backtracker' }) =>
       call(engine, engine._etudes_maze_generate, [seed, algorithm, rows, cols]),
     mazeSolve: (text) => call(engine, engine._etudes_maze_solve, [text]),
@@ -152,6 +153,14 @@ function samples(engine, at, size) {
   const n = size / 16;
   const doubles = new Float64Array(engine.HEAPU8.buffer, at, 2 * n);
   return { x: doubles.slice(0, n), y: doubles.slice(n) };
+}
+
+// toBaseSteps' answer: the numbers the digit steps were handed (int64) and
+// to_base --steps' text (web/engine.cpp).
+function digitSteps(engine, at) {
+  const [count, size] = new Uint32Array(engine.HEAPU8.buffer, at, 2);
+  const steps = new BigInt64Array(engine.HEAPU8.buffer, at + 8, count).slice();
+  return { text: text(engine, at + 8 + 8 * count, size), steps };
 }
 
 // mazeSearch's answer: the counts, the cells and the layers' starts, all

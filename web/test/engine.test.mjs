@@ -160,6 +160,35 @@ describe('toBase', () => {
   });
 });
 
+describe('toBaseSteps', () => {
+  test('gives to_base --steps’ text and the number each digit step was handed', async () => {
+    const cases = [[INT64_MIN, 2], [INT64_MAX, 2], [INT64_MIN, 36], [INT64_MAX, 36], [INT64_MIN, 10], ['-255', 16],
+      ['0', 10], ['35', 36], ['36', 36], ['-1', 2]];
+    for (const [number, base] of cases) {
+      const label = `${number} ${base}`;
+      const want = expected('convert/to_base', ['--steps', '--', number, String(base)]);
+      const got = await call('toBaseSteps', { bigint: number }, base);
+      assert.equal(got.text?.text, want.text, label);
+      // The first step is handed the number's magnitude (int_to_text
+      // negates a negative number in 64 bits, which leaves INT64_MIN as it
+      // is), each next one the quotient by the base of the one before,
+      // truncated, down to the last digit.
+      const handed = [];
+      const start = BigInt.asIntN(64, BigInt(number) < 0n ? -BigInt(number) : BigInt(number));
+      for (let n = start; handed.length === 0 || n !== 0n; n /= BigInt(base)) handed.push(n);
+      const steps = typed(got.text.steps);
+      assert.ok(steps instanceof BigInt64Array, label);
+      assert.deepEqual([...steps], handed, label);
+      assert.equal(String(steps.length), want.text.split('\n')[1], label);
+    }
+  });
+
+  test('refuses what to_base refuses, with its messages', async () => {
+    for (const [number, base] of [['255', '37'], ['255', '1'], ['12x', '10'], ['9223372036854775808', '10'], ['', '10'], ['1.5', '2']])
+      assert.deepEqual(await call('toBaseSteps', number, base), expected('convert/to_base', ['--steps', '--', number, base]), `${number} ${base}`);
+  });
+});
+
 describe('shuffleStats', () => {
   test('gives shuffle_stats --csv’s table, byte for byte, from one card to the limits', async () => {
     // One card; two at 64 shuffles; 52 cards; 53, whose rows end with the
@@ -608,6 +637,8 @@ describe('the module', () => {
   const maze = readFileSync(path.join(mazesDir, 'maze_21x41.txt'), 'utf8');
   const allocating = [
     ['toBase', [{ bigint: INT64_MIN }, 2]],
+    ['toBaseSteps', [{ bigint: INT64_MIN }, 2]],
+    ['toBaseSteps', [255, 37]],
     ['shuffleStats', [52, 12]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41 }]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41, algorithm: 'sidewinder' }]],
