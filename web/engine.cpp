@@ -58,6 +58,8 @@
 #include <utility>
 #include <vector>
 
+#include "deck_shuffle.h"
+#include "insertion.h"
 #include "int_to_text_core.h"
 #include "integrate_operands.h"
 #include "maze_carve.h"
@@ -246,6 +248,64 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_to_base_steps(const char* number, std::uint3
     std::memcpy(reply.bytes(), sizes, sizeof sizes);
     std::memcpy(reply.bytes() + sizeof sizes, steps.numbers, numbers_size);
     std::memcpy(reply.bytes() + sizeof sizes + numbers_size, text.data(), text.size());
+    return reply;
+  });
+}
+
+namespace {
+
+// Where printDeck writes while etudes_riffle_outcomes enumerates: each
+// finished deck as a byte for the cut it came from and one for each card;
+// nothing is written when null.
+struct RiffleRecord {
+  std::string outcomes;
+  int cut = 0;
+};
+RiffleRecord* riffle_record = nullptr;
+
+}  // namespace
+
+// deck_shuffle's hook in this build: records each finished deck.
+extern "C" void printDeck(CardDeck deck) {
+  if (riffle_record == nullptr) return;
+  riffle_record->outcomes.push_back(static_cast<char>(riffle_record->cut));
+  riffle_record->outcomes.append(deck.cards, static_cast<std::size_t>(deck.size));
+}
+
+// Every outcome of one riffle shuffle of CARDS cards (1 to 12), numbered 1
+// (the top card) to CARDS, as deck_shuffle's shuffle enumerates them: its
+// cuts (for_each_cut, from the largest upper part down) and for each its
+// interleavings (interleave), each with the cut it came from. The reply's
+// bytes are the count of outcomes and CARDS (uint32 each), then for each
+// outcome a byte for its cut (the cards in the upper part) and CARDS bytes,
+// the cards from the top down. CARDS is read as shuffle_stats reads it,
+// with a limit of 12 (4094 outcomes).
+EMSCRIPTEN_KEEPALIVE Header* etudes_riffle_outcomes(const char* cards_text, std::uint32_t cards_size) {
+  return answer_to([&]() -> Reply {
+    int cards = 0;
+    std::string bad = etudes::deck::stats::read_count("CARDS", {cards_text, cards_size}, 12, cards);
+    if (!bad.empty()) return Reply(error, bad);
+    CardDeck deck{};
+    for (int i = 0; i < cards; ++i) deck.cards[i] = static_cast<char>(i + 1);
+    deck.size = cards;
+    CardDeck upper[DECK_CAPACITY], lower[DECK_CAPACITY];
+    RiffleRecord record;
+    // The record is printDeck's only while the enumeration runs, however it ends.
+    struct Recording {
+      explicit Recording(RiffleRecord& record) { riffle_record = &record; }
+      ~Recording() { riffle_record = nullptr; }
+      Recording(const Recording&) = delete;
+      Recording& operator=(const Recording&) = delete;
+    } recording(record);
+    etudes::deck::for_each_cut(deck, upper, lower, [&record](const CardDeck& up, const CardDeck& down) {
+      record.cut = up.size;
+      interleave(up, down);
+    });
+    const std::uint32_t counts[2] = {static_cast<std::uint32_t>(record.outcomes.size() / (cards + 1u)),
+                                     static_cast<std::uint32_t>(cards)};
+    Reply reply(answer, sizeof counts + record.outcomes.size());
+    std::memcpy(reply.bytes(), counts, sizeof counts);
+    std::memcpy(reply.bytes() + sizeof counts, record.outcomes.data(), record.outcomes.size());
     return reply;
   });
 }

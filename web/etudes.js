@@ -88,6 +88,7 @@ const engines = new WeakMap();
 function calls(engine) {
   const api = Object.freeze({
     shuffleStats: (cards, shuffles) => call(engine, engine._etudes_shuffle_stats, [cards, shuffles]),
+    riffleOutcomes: (cards) => call(engine, engine._etudes_riffle_outcomes, [cards], outcomes),
     toBase: (number, base) => call(engine, engine._etudes_to_base, [number, base]),
     toBaseSteps: (number, base) => call(engine, engine._etudes_to_base_steps, [number, base], digitSteps),
     mazeGenerate: ({ seed = randomSeed(), rows, cols, algorithm = 'backtracker' }) =>
@@ -153,6 +154,15 @@ function samples(engine, at, size) {
   const n = size / 16;
   const doubles = new Float64Array(engine.HEAPU8.buffer, at, 2 * n);
   return { x: doubles.slice(0, n), y: doubles.slice(n) };
+}
+
+// riffleOutcomes' answer: each outcome's cut and cards (web/engine.cpp).
+function outcomes(engine, at) {
+  const [count, cards] = new Uint32Array(engine.HEAPU8.buffer, at, 2);
+  const bytes = engine.HEAPU8.subarray(at + 8, at + 8 + count * (cards + 1));
+  const list = [];
+  for (let i = 0; i < bytes.length; i += cards + 1) list.push({ cut: bytes[i], order: Array.from(bytes.subarray(i + 1, i + 1 + cards)) });
+  return list;
 }
 
 // toBaseSteps' answer: the numbers the digit steps were handed (int64) and

@@ -221,6 +221,52 @@ describe('shuffleStats', () => {
   });
 });
 
+describe('riffleOutcomes', () => {
+  // Whether `order` is a riffle of a deck cut after `cut` cards: each
+  // packet's cards in their order, every card once.
+  const riffles = ({ cut, order }, n) =>
+    order.length === n &&
+    new Set(order).size === n &&
+    order.every((c) => c >= 1 && c <= n) &&
+    order.filter((c) => c <= cut).every((c, i) => c === i + 1) &&
+    order.filter((c) => c > cut).every((c, i) => c === cut + i + 1);
+
+  test('lists shuffle_demo’s outcomes in its order, each with its cut, and every riffle of up to 12 cards', async () => {
+    // shuffle_demo's outcomes of 2 to 5 cards, its cards A to 5 as 1 to 5.
+    const sections = runNative('deck/shuffle_demo', []).out.split(/\*\*\* size = \d+\*\*\*\n/).slice(1);
+    assert.equal(sections.length, 4);
+    sections.forEach((section, i) => (sections[i] = section.trim().split('\n').map((line) => [...line.slice(1, -1)].map((c) => 'A2345'.indexOf(c) + 1))));
+    for (let n = 1; n <= 12; ++n) {
+      const got = await call('riffleOutcomes', n);
+      assert.ok('text' in got, `${n}: ${got.error}`);
+      const outcomes = got.text;
+      if (n >= 2 && n <= 5) assert.deepEqual(outcomes.map((o) => o.order), sections[n - 2], `${n} cards`);
+      // Every cut that leaves cards in both packets, from the largest upper
+      // packet down, and each of its interleavings once: 2^n - 2 outcomes.
+      assert.equal(outcomes.length, n < 2 ? 0 : 2 ** n - 2, `${n} cards`);
+      assert.ok(outcomes.every((o) => riffles(o, n)), `${n} cards: not riffles`);
+      assert.equal(new Set(outcomes.map((o) => `${o.cut}:${o.order}`)).size, outcomes.length, `${n} cards: repeated`);
+      const cuts = outcomes.map((o) => o.cut);
+      assert.deepEqual(cuts, [...cuts].sort((a, b) => b - a), `${n} cards: cuts in order`);
+      for (let cut = 1; cut < n; ++cut) {
+        let choose = 1;
+        for (let k = 1; k <= cut; ++k) choose = (choose * (n - cut + k)) / k;
+        assert.equal(cuts.filter((c) => c === cut).length, choose, `${n} cards, cut ${cut}`);
+      }
+    }
+  });
+
+  test('refuses decks it does not enumerate, in shuffle_stats’ words', async () => {
+    for (const [cards, message] of [
+      [0, "CARDS '0': not a positive whole number (1 to 12)"],
+      [13, "CARDS '13': beyond the limit of 12"],
+      ['x', "CARDS 'x': not a positive whole number (1 to 12)"],
+      [-3, "CARDS '-3': not a positive whole number (1 to 12)"],
+    ])
+      assert.deepEqual(await call('riffleOutcomes', cards), { error: message });
+  });
+});
+
 const UINT64_MAX = '18446744073709551615';
 
 // The SHA-256 of a text, as the page computes it (crypto.subtle).
@@ -640,6 +686,8 @@ describe('the module', () => {
     ['toBaseSteps', [{ bigint: INT64_MIN }, 2]],
     ['toBaseSteps', [255, 37]],
     ['shuffleStats', [52, 12]],
+    ['riffleOutcomes', [8]],
+    ['riffleOutcomes', [13]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41 }]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41, algorithm: 'sidewinder' }]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 40 }]],
