@@ -44,6 +44,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -176,8 +177,16 @@ void append_json_string(std::string& json, std::string_view text) {
   json.push_back('"');
 }
 
-// Appends a finite double to `json` with 17 significant digits (+ 0.0: no -0).
-void append_json_number(std::string& json, double x) { json += formatted("%.17g", x + 0.0); }
+// Appends a double to `json` with 17 significant digits (+ 0.0: no -0); an
+// infinity as 1e999, which JSON.parse reads as one, and NaN as null.
+void append_json_number(std::string& json, double x) {
+  if (std::isnan(x))
+    json += "null";
+  else if (std::isinf(x))
+    json += x < 0 ? "-1e999" : "1e999";
+  else
+    json += formatted("%.17g", x + 0.0);
+}
 
 // How the programs name standard input in their messages (the toolkit's
 // quoted("-")): mazeSolve's maze stands where maze_solve reads it.
@@ -475,6 +484,65 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_sample(const char* name, std::uint32_t name_
                              return true;
                            });
     return reply;
+  });
+}
+
+// What plot_function's pictures show beside the samples of plot_function
+// --data NAME LOWER UPPER N - (plot_marks.h), as JSON:
+//   {"jumps": [{"at": X, "value": Y, "before": Y0, "after": Y1,
+//               "firstAt": I, "firstAfter": J, "label": "(0, 0.5)"}, ...],
+//    "jumpsLeftOut": false, "ticks": [{"at": X, "label": "-2π"}, ...],
+//    "samplesPerPeriod": P, "notNumbers": K}
+// each jump in the samples' order with the function's value there and its
+// limits on the side of the samples before it and after it; the samples
+// from index I up to J lie at the jump, so that a line through them breaks
+// between I - 1 and J; a label for the picture's dot when there are at most
+// three jumps, else "". jumpsLeftOut: more jumps than a picture marks (then
+// none are listed). ticks: at multiples of pi, for the functions of period
+// 2 pi. P: samples per period of a periodic function, 0 for the others; K:
+// the samples that are not numbers. Operands and messages are sample's.
+EMSCRIPTEN_KEEPALIVE Header* etudes_plot_marks(const char* name, std::uint32_t name_size, const char* lower,
+                                               std::uint32_t lower_size, const char* upper,
+                                               std::uint32_t upper_size, const char* n,
+                                               std::uint32_t n_size) {
+  return answer_to([&]() -> Outcome {
+    namespace numeric = etudes::numeric;
+    numeric::PlotOperands operand;
+    const std::string bad = numeric::read_plot_operands({name, name_size}, {lower, lower_size},
+                                                        {upper, upper_size}, {n, n_size}, operand);
+    if (!bad.empty()) return {error, bad};
+    const numeric::PlotMarks marks =
+        numeric::plot_marks(*operand.function.function, operand.lower, operand.upper, operand.n);
+    std::string json = "{\"jumps\": [";
+    for (const numeric::JumpMark& jump : marks.jumps) {
+      if (&jump != marks.jumps.data()) json += ", ";
+      json += "{\"at\": ";
+      append_json_number(json, jump.at);
+      json += ", \"value\": ";
+      append_json_number(json, jump.value);
+      json += ", \"before\": ";
+      append_json_number(json, jump.before);
+      json += ", \"after\": ";
+      append_json_number(json, jump.after);
+      json +=
+          formatted(", \"firstAt\": %ld, \"firstAfter\": %ld, \"label\": ", jump.first_at, jump.first_after);
+      append_json_string(json, jump.label);
+      json += "}";
+    }
+    json += marks.jumps_left_out ? "], \"jumpsLeftOut\": true, \"ticks\": ["
+                                 : "], \"jumpsLeftOut\": false, \"ticks\": [";
+    for (const numeric::Tick& tick : marks.ticks) {
+      if (&tick != marks.ticks.data()) json += ", ";
+      json += "{\"at\": ";
+      append_json_number(json, tick.at);
+      json += ", \"label\": ";
+      append_json_string(json, tick.label);
+      json += "}";
+    }
+    json += "], \"samplesPerPeriod\": ";
+    append_json_number(json, marks.per_cycle);
+    json += formatted(", \"notNumbers\": %ld}", marks.not_numbers);
+    return {answer, std::move(json)};
   });
 }
 

@@ -98,6 +98,7 @@ function calls(engine) {
     integrate: (name, lower, upper, tolerance) =>
       call(engine, engine._etudes_integrate, [name, lower, upper, tolerance], integrateNumbers),
     sample: (name, lower, upper, n) => call(engine, engine._etudes_sample, [name, lower, upper, n], samples),
+    plotMarks: (name, lower, upper, n) => call(engine, engine._etudes_plot_marks, [name, lower, upper, n], json),
     functions: (program = 'plot_function') => call(engine, engine._etudes_functions, [program], json),
   });
   engines.set(api, engine);

@@ -642,6 +642,86 @@ describe('sample and functions', () => {
   });
 });
 
+describe('plotMarks', () => {
+  // f(x) as plot_function --data gives it: its one sample at x.
+  const f = (name, x) => printed(runNative('numeric/plot_function', ['--data', '--', name, String(x), String(x), '1', '-']).out.split('\t')[1]);
+  const multiples = (unit, from, to) => {
+    const places = [];
+    for (let k = Math.ceil(from / unit); k * unit <= to; ++k) places.push(k * unit);
+    return places;
+  };
+
+  test('marks where the pictures break the line, with plot_function’s values and limits there', async () => {
+    const pi = Math.PI;
+    const cases = [
+      // name, lower, upper, n, the jumps' places (null: not checked), ticks
+      ['heaviside_step_function', -1, 1, 1000, [0], []],
+      ['unknown_function_1', 0, 2, 20, [1], []],
+      ['function_to_be_integrated', -3, 3, 7, [1], []],
+      ['unknown_function_3', -10, 10, 1000, multiples(pi, -10, 10), ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_3', 10, -10, 333, multiples(pi, -10, 10).reverse(), ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_4', -7, 13, 500, multiples(2 * pi, -7, 13), ['-2π', '-π', '0', 'π', '2π', '3π', '4π']],
+      ['unknown_function_6', 0, 10, 1000, null, []],
+      ['unknown_function_2', -10, 10, 100, [], ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_5', 0, 1, 10, [], []],
+      ['unknown_function_7', 0, 2 * pi, 64, [], ['0', 'π/2', 'π', '3π/2', '2π']],
+      ['unknown_function_6_interpolated', -20, 20, 1000, [], []],
+    ];
+    for (const [name, lower, upper, n, places, ticks] of cases) {
+      const label = `${name} ${lower} ${upper} ${n}`;
+      const got = await call('plotMarks', name, lower, upper, n);
+      assert.ok('text' in got, `${label}: ${got.error}`);
+      const marks = got.text;
+      if (places) assert.deepEqual(marks.jumps.map((j) => j.at), places, label);
+      else assert.ok(marks.jumps.length > 3, label);
+      assert.equal(marks.jumpsLeftOut, false, label);
+      assert.deepEqual(marks.ticks.map((t) => t.label), ticks, label);
+      for (const t of marks.ticks) {
+        const [, sign, times, over] = t.label.match(/^(-?)(\d*)π(?:\/(\d))?$/) ?? [null, '', '0', ''];
+        assert.equal(t.at, ((sign ? -1 : 1) * Number(times || 1) * pi) / Number(over || 1), `${label}: ${t.label}`);
+      }
+      const samples = runNative('numeric/plot_function', ['--data', '--', name, String(lower), String(upper), String(n), '-'])
+        .out.trimEnd().split('\n').map((line) => printed(line.split('\t')[0]));
+      const step = (upper - lower) / n;
+      const toward = Math.sign(step);
+      for (const jump of marks.jumps) {
+        const where = `${label} at ${jump.at}`;
+        // The value there, and the limits a trillionth of |x| away on the
+        // side of the samples before and after.
+        const near = 1e-12 * Math.max(1, Math.abs(jump.at));
+        assert.equal(jump.value, f(name, jump.at), where);
+        assert.equal(jump.before, f(name, jump.at - toward * near), where);
+        assert.equal(jump.after, f(name, jump.at + toward * near), where);
+        assert.ok(jump.before !== jump.value || jump.after !== jump.value, where);
+        // The samples before it, at it (within a quarter step), and after.
+        samples.forEach((x, i) => {
+          const side = i < jump.firstAt ? -1 : i < jump.firstAfter ? 0 : 1;
+          if (side === 0) assert.ok(Math.abs(x - jump.at) <= Math.abs(step) / 4, `${where}: sample ${i} at it`);
+          else assert.equal(Math.sign(toward * (x - jump.at)), side, `${where}: sample ${i}`);
+        });
+        assert.equal(jump.label, marks.jumps.length <= 3 ? jump.label : '', where);
+      }
+    }
+    // The points beside the dots, as the pictures label them.
+    assert.deepEqual((await call('plotMarks', 'heaviside_step_function', -1, 1, 1000)).text.jumps.map((j) => j.label), ['(0, 0.5)']);
+    assert.deepEqual((await call('plotMarks', 'unknown_function_1', 0, 2, 20)).text.jumps.map((j) => j.label), ['(1, 1)']);
+    // Samples a period, for the periodic ones: 2π over the step.
+    assert.equal((await call('plotMarks', 'unknown_function_3', -10, 10, 1000)).text.samplesPerPeriod, (2 * Math.PI) / (20 / 1000));
+    assert.equal((await call('plotMarks', 'heaviside_step_function', -10, 10, 1000)).text.samplesPerPeriod, 0);
+    // Too many jumps to mark, and samples that are not numbers.
+    const many = (await call('plotMarks', 'unknown_function_3', -1000, 1000, 1000)).text;
+    assert.deepEqual([many.jumpsLeftOut, many.jumps], [true, []]);
+    assert.equal((await call('plotMarks', 'unknown_function_3', '-inf', 0, 3)).text.notNumbers, 3);
+  });
+
+  test('refuses what plot_function refuses, with its messages', async () => {
+    for (const args of [['sinc', 0, 1, 10], ['unknown_function_1', 'x', 1, 10], ['unknown_function_1', 0, 1, 0]]) {
+      const want = expected('numeric/plot_function', ['--data', '--', ...args.map(String), '-']);
+      assert.deepEqual(await call('plotMarks', ...args), want, args.join(' '));
+    }
+  });
+});
+
 describe('the module', () => {
   test('loads once: load() gives the same calls, and the .wasm is fetched once', async () => {
     const same = await page.evaluate(async () => {
@@ -699,6 +779,8 @@ describe('the module', () => {
     ['integrate', ['sinc', 0, 1]],
     ['sample', ['unknown_function_3', -10, 10, 1000]],
     ['sample', ['sinc', 0, 1, 10]],
+    ['plotMarks', ['unknown_function_3', -10, 10, 1000]],
+    ['plotMarks', ['sinc', 0, 1, 10]],
     ['functions', []],
     ['functions', ['integrate']],
   ];
