@@ -492,15 +492,17 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_sample(const char* name, std::uint32_t name_
 //   {"jumps": [{"at": X, "value": Y, "before": Y0, "after": Y1,
 //               "firstAt": I, "firstAfter": J, "label": "(0, 0.5)"}, ...],
 //    "jumpsLeftOut": false, "ticks": [{"at": X, "label": "-2π"}, ...],
-//    "samplesPerPeriod": P, "notNumbers": K}
+//    "from": A, "to": B, "samplesPerPeriod": P, "notNumbers": K}
 // each jump in the samples' order with the function's value there and its
 // limits on the side of the samples before it and after it; the samples
 // from index I up to J lie at the jump, so that a line through them breaks
 // between I - 1 and J; a label for the picture's dot when there are at most
 // three jumps, else "". jumpsLeftOut: more jumps than a picture marks (then
 // none are listed). ticks: at multiples of pi, for the functions of period
-// 2 pi. P: samples per period of a periodic function, 0 for the others; K:
-// the samples that are not numbers. Operands and messages are sample's.
+// 2 pi. A and B: the x range a picture shows, LOWER and UPPER in
+// increasing order (equal when there is none: equal or infinite limits).
+// P: samples per period of a periodic function, 0 for the others; K: the
+// samples that are not numbers. Operands and messages are sample's.
 EMSCRIPTEN_KEEPALIVE Header* etudes_plot_marks(const char* name, std::uint32_t name_size, const char* lower,
                                                std::uint32_t lower_size, const char* upper,
                                                std::uint32_t upper_size, const char* n,
@@ -539,7 +541,11 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_plot_marks(const char* name, std::uint32_t n
       append_json_string(json, tick.label);
       json += "}";
     }
-    json += "], \"samplesPerPeriod\": ";
+    json += "], \"from\": ";
+    append_json_number(json, marks.from);
+    json += ", \"to\": ";
+    append_json_number(json, marks.to);
+    json += ", \"samplesPerPeriod\": ";
     append_json_number(json, marks.per_cycle);
     json += formatted(", \"notNumbers\": %ld}", marks.not_numbers);
     return {answer, std::move(json)};

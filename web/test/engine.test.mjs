@@ -708,6 +708,9 @@ describe('plotMarks', () => {
     // Samples a period, for the periodic ones: 2π over the step.
     assert.equal((await call('plotMarks', 'unknown_function_3', -10, 10, 1000)).text.samplesPerPeriod, (2 * Math.PI) / (20 / 1000));
     assert.equal((await call('plotMarks', 'heaviside_step_function', -10, 10, 1000)).text.samplesPerPeriod, 0);
+    // The x range, in increasing order.
+    const range = (await call('plotMarks', 'unknown_function_3', 10, -10, 100)).text;
+    assert.deepEqual([range.from, range.to], [-10, 10]);
     // Too many jumps to mark, and samples that are not numbers.
     const many = (await call('plotMarks', 'unknown_function_3', -1000, 1000, 1000)).text;
     assert.deepEqual([many.jumpsLeftOut, many.jumps], [true, []]);
