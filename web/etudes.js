@@ -19,6 +19,21 @@
 //   etudes.functions()                    // [{ name, description, period }]: the
 //                                         // lines of `plot_function --list`
 //
+// Beyond the programs' output, the steps behind it, for the playground:
+//
+//   etudes.toBaseSteps(-255n, 16)         // { text, steps }: the text of `to_base
+//                                         // --steps -255 16` ("-FF\n2\n") and a
+//                                         // BigInt64Array of the number each digit
+//                                         // step's hook was handed: [255n, 15n]
+//   etudes.mazeSearch(text)               // { cells, layers }: maze_solve's search,
+//                                         // Uint32Arrays (below)
+//   etudes.riffleOutcomes(4)              // [{ cut, order }, ...]: every outcome of
+//                                         // one riffle shuffle of cards 1 to 4,
+//                                         // as deck_shuffle's shuffle lists them
+//   etudes.plotMarks('heaviside_step_function', -1, 1, 1000)
+//                                         // { jumps, ticks, ... }: what
+//                                         // plot_function's pictures mark (below)
+//
 // Each call gives the program's standard output, byte for byte. A call the
 // program would refuse throws an Error whose message is the program's
 // message without its name ("base must be a whole number from 2 to 36:
@@ -50,6 +65,34 @@
 // unknown_function_6. Each entry's period is that of the function's shape
 // (2π for the waves, 10 for the interpolated force curve), 0 for a function
 // that does not repeat.
+//
+// mazeSearch reads its maze as mazeSolve does and refuses what it refuses.
+// cells holds the offsets in the text of the cells maze_solve's
+// breadth-first search reached, in the order it reached them, the entrance
+// first; the cells at distance d from the entrance are cells[layers[d]] up
+// to cells[layers[d + 1]], and the last of layers is cells.length. The
+// search stops once it has found the whole layer of the exit, so the last
+// layer holds the exit, maze_solve --length - 1 steps away.
+//
+// riffleOutcomes takes 1 to 12 cards (shuffle_stats' words for anything
+// else: "CARDS '13': beyond the limit of 12"): each outcome is the cut (the
+// cards in the upper packet, the top 1 to cut) and the order of the cards
+// from the top after the drop, for every cut that leaves cards in both
+// packets, from the largest upper packet down, and each of its
+// interleavings in deck_shuffle's order: 2^n - 2 of them, those
+// `shuffle_demo` prints for 2 to 5 cards.
+//
+// plotMarks takes sample's operands (and refuses them in the same words)
+// and gives what plot_function's pictures show beside those samples:
+// { jumps: [{ at, value, before, after, firstAt, firstAfter, label }],
+// jumpsLeftOut, ticks: [{ at, label }], from, to, samplesPerPeriod,
+// notNumbers }. Each jump, in the samples' order, has the function's value
+// at `at` and its limits on the side of the samples before and after; the
+// samples from index firstAt up to firstAfter lie at the jump, so a line
+// through them breaks between firstAt - 1 and firstAfter; label is the
+// picture's "(0, 0.5)" where there are at most 3 jumps. jumpsLeftOut: more
+// than 100 jumps, none listed. ticks: multiples of π ("-3π", "π/2") for the
+// functions of period 2π. from and to: the range a picture shows.
 //
 // em++ appends this file to the loader it generates (--extern-post-js), so
 // that etudes.js is one ES module; createEngine is that loader's factory,
