@@ -61,7 +61,12 @@ export default {
         element(
           'thead',
           {},
-          element('tr', {}, ...['step', 'number handed to the step', 'digit it writes', 'that is'].map((t) => element('th', { scope: 'col', text: t }))),
+          element(
+            'tr',
+            {},
+            ...['step', 'number handed to the step', 'digit it writes'].map((t) => element('th', { scope: 'col', text: t })),
+            element('th', { scope: 'col', class: 'equation', text: 'that is' }),
+          ),
         ),
       );
       const body = element('tbody');
