@@ -11,11 +11,12 @@
 //
 //   offset 0: uint32 status   0: the bytes are the answer: byte for byte
 //                             what the program writes to standard output,
-//                             or for integrate the numbers it prints
-//                             (below); 1: the bytes are the error message,
-//                             the program's one line without its name and
-//                             its newline ("base must be a whole number
-//                             from 2 to 36: '37'"), or "out of memory"
+//                             or numbers and records laid out as each
+//                             entry point says; 1: the bytes are the error
+//                             message, the program's one line without its
+//                             name and its newline ("base must be a whole
+//                             number from 2 to 36: '37'"), or "out of
+//                             memory"
 //   offset 4: uint32 size     the count of bytes
 //   offset 8: the bytes, `size` of them and a terminating zero
 //
@@ -37,10 +38,12 @@
 // anything is asked for.
 //
 // Some answers are numbers rather than text: integrate's and sample's
-// replies hold doubles, which start 8-aligned (malloc's blocks are, and the
-// header takes 8 bytes), for etudes.js to read or copy as they are. Answers
-// with a shape of their own (functions' list) are JSON texts, their numbers
-// written with 17 significant digits, which read back as the same doubles.
+// replies hold doubles, toBaseSteps' int64s and mazeSearch's and
+// riffleOutcomes' counts and offsets, laid out so that each starts aligned
+// (malloc's blocks are 8-aligned, and the header takes 8 bytes), for
+// etudes.js to read or copy as they are. Answers with a shape of their own
+// (functions' list, plotMarks' marks) are JSON texts, their numbers written
+// with 17 significant digits, which read back as the same doubles.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
