@@ -24,14 +24,25 @@ after(async () => {
   await server?.close();
 });
 
-// A new page at the address `hash`, recording problems.
+// A new page at the address `hash`, recording problems. A request that
+// closing the page cuts short (Chromium fetches the tab's icon late, after
+// the page's load) is no problem of the page's.
 async function open(hash) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 900 }, acceptDownloads: true });
+  let closing = false;
+  const close = page.close.bind(page);
+  page.close = (...args) => {
+    closing = true;
+    return close(...args);
+  };
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
+  page.on('requestfailed', (request) => {
+    if (!(closing && request.failure()?.errorText === 'net::ERR_ABORTED'))
+      problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
