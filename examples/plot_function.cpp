@@ -29,11 +29,11 @@
 #include "function_table.h"
 #include "helper_process.h"
 #include "octave_figure.h"
-#include "operands.h"
 #include "options.h"
 #include "output_file.h"
 #include "plot_functions.h"
 #include "plot_marks.h"
+#include "plot_operands.h"
 #include "program.h"
 
 namespace {
@@ -41,7 +41,6 @@ namespace {
 namespace numeric = etudes::numeric;
 namespace toolkit = etudes::toolkit;
 using toolkit::OutputFile;
-using toolkit::parse_operand;
 using toolkit::reject;
 
 const toolkit::Program program{
@@ -257,15 +256,10 @@ int run(int argc, char** argv) {
   if (operands < 5) usage_error(program, "missing operand");
   if (operands > 5) usage_error(program, "extra operand '%s'", argv[first + 5]);
   char** arg = argv + first;
-  const numeric::NamedFunction func = numeric::find_function(arg[0], numeric::Dialect::plot_functions);
-  if (func.function == nullptr)
-    return reject(program, "unknown function", arg[0], " (plot_function --list names them)");
-  const auto lower = parse_operand<double>(arg[1]);
-  if (!lower) return reject(program, "LOWER is not a number", arg[1]);
-  const auto upper = parse_operand<double>(arg[2]);
-  if (!upper) return reject(program, "UPPER is not a number", arg[2]);
-  const auto n = parse_operand<int>(arg[3]);
-  if (!n || *n < 1) return reject(program, "N is not a whole number from 1 to 2147483647", arg[3]);
+  numeric::PlotOperands operand;
+  const std::string bad = numeric::read_plot_operands(arg[0], arg[1], arg[2], arg[3], operand);
+  if (!bad.empty()) return 2 * toolkit::fail(program, "%s", bad.c_str());
+  const numeric::NamedFunction& func = operand.function;
   const char* path = arg[4];
   // Two outputs that are one file, however they are named, would leave
   // only the last one written.
@@ -278,7 +272,7 @@ int run(int argc, char** argv) {
 
   // Every output is opened before the first is written: one that cannot be
   // written at all leaves the others untouched.
-  PlotRequest request{func.function->f, *lower, *upper, *n};
+  PlotRequest request{func.function->f, operand.lower, operand.upper, operand.n};
   OutputFile out;
   if (!out.open(path)) return cannot_write(out, path);
   for (int i = 0; i < n_images; ++i) {

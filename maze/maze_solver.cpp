@@ -186,8 +186,28 @@ class Waiting {
   size_t words_count_;
 };
 
-template <class Index, class Marks>
-SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entrance, size_t queue_limit) {
+// What the search tells a record of it: each layer as it begins and each
+// cell as it is reached. maze_solve keeps none, and its calls compile to
+// nothing.
+struct NoRecord {
+  void layer() {}
+  void reached(size_t) {}
+};
+
+// Into a SearchLog, whose room the caller sized.
+class Recording {
+ public:
+  explicit Recording(SearchLog& log) : log_(log) { log_.cell_count = log_.layer_count = 0; }
+  void layer() { log_.layers[log_.layer_count++] = log_.cell_count; }
+  void reached(size_t cell) { log_.cells[log_.cell_count++] = cell; }
+
+ private:
+  SearchLog& log_;
+};
+
+template <class Index, class Marks, class Record>
+SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entrance, size_t queue_limit,
+                   Record record) {
   const size_t stride = cols + 1;
   const size_t n = rows * stride;
   if (queue_limit == 0) {
@@ -228,6 +248,7 @@ SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entran
     for (unsigned around = fresh_around(i); around != 0; around &= around - 1) {
       const size_t j = i + step[__builtin_ctz(around)];
       marks.set(j, found_mark);
+      record.reached(j);
       if (j < exit && on_border(j)) exit = j;
       // j is expanded a layer later: fetch the lines above and below by then.
       if (j >= stride) marks.prefetch(j - stride);
@@ -241,6 +262,8 @@ SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entran
     }
   };
 
+  record.layer();
+  record.reached(entrance);
   marks.set(entrance, mark);
   ring.push(entrance);
   size_t in_ring = 1;      // cells of the current layer in the ring
@@ -248,6 +271,7 @@ SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entran
   size_t distance = 0;     // of the current layer
   for (;;) {
     found_mark = next_mark(mark);
+    record.layer();
     for (; in_ring > 0; --in_ring) expand(ring.pop());
     if (waiting_now > 0) {
       waiting.scan([&](size_t i) {
@@ -273,6 +297,8 @@ SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entran
     ++distance;
   }
 
+  record.layer();
+
   // Walk back from the exit, each step to the first neighbour (above,
   // left, right, below) that lies one step nearer the entrance.
   size_t i = exit;
@@ -295,24 +321,33 @@ SolveResult search(unsigned char* bytes, size_t rows, size_t cols, size_t entran
   return {SolveStatus::solved, distance + 2};
 }
 
-template <class Index>
+template <class Index, class Record>
 SolveResult search_with_marks(unsigned char* bytes, size_t rows, size_t cols, size_t entrance,
-                              size_t queue_limit) {
+                              size_t queue_limit, Record record) {
   if (has_bytes_below_4(bytes, rows * (cols + 1)))
-    return search<Index, MarksApart>(bytes, rows, cols, entrance, queue_limit);
-  return search<Index, MarksInText>(bytes, rows, cols, entrance, queue_limit);
+    return search<Index, MarksApart>(bytes, rows, cols, entrance, queue_limit, record);
+  return search<Index, MarksInText>(bytes, rows, cols, entrance, queue_limit, record);
 }
 
-}  // namespace
-
-SolveResult solve_maze(char* text, size_t rows, size_t cols, size_t queue_limit) {
+template <class Record>
+SolveResult solve(char* text, size_t rows, size_t cols, size_t queue_limit, Record record) {
   auto* bytes = reinterpret_cast<unsigned char*>(text);
   const void* opening = memchr(bytes, ' ', cols);
   if (opening == nullptr) return {SolveStatus::no_opening, 0};
   const size_t entrance = static_cast<size_t>(static_cast<const unsigned char*>(opening) - bytes);
   if (rows * (cols + 1) <= UINT32_MAX)
-    return search_with_marks<uint32_t>(bytes, rows, cols, entrance, queue_limit);
-  return search_with_marks<uint64_t>(bytes, rows, cols, entrance, queue_limit);
+    return search_with_marks<uint32_t>(bytes, rows, cols, entrance, queue_limit, record);
+  return search_with_marks<uint64_t>(bytes, rows, cols, entrance, queue_limit, record);
+}
+
+}  // namespace
+
+SolveResult solve_maze(char* text, size_t rows, size_t cols, size_t queue_limit) {
+  return solve(text, rows, cols, queue_limit, NoRecord{});
+}
+
+SolveResult solve_maze_recording(char* text, size_t rows, size_t cols, SearchLog& log, size_t queue_limit) {
+  return solve(text, rows, cols, queue_limit, Recording(log));
 }
 
 const char* describe_solve_failure(SolveStatus status) {

@@ -33,6 +33,26 @@ struct SolveResult {
 // allocation per cell.
 SolveResult solve_maze(char* bytes, size_t rows, size_t cols, size_t queue_limit = 0);
 
+// A record of the search, for a picture of it: the cells it reached, as
+// offsets in the text, in the order it reached them (the entrance first),
+// and where each layer of cells one step further from the entrance starts
+// among them. The caller gives the room: `cells` for as many entries as the
+// text has spaces, `layers` for two more. solve_maze_recording fills
+// cell_count cells and layer_count starts: the cells at distance d are
+// cells[layers[d]] up to cells[layers[d + 1]], and layers[layer_count - 1]
+// is cell_count. On success the last layer is the exit's: the search stops
+// once it has found that whole layer.
+struct SearchLog {
+  size_t* cells;
+  size_t* layers;
+  size_t cell_count;
+  size_t layer_count;
+};
+
+// solve_maze, recording its search in `log`; the same search and result.
+SolveResult solve_maze_recording(char* bytes, size_t rows, size_t cols, SearchLog& log,
+                                 size_t queue_limit = 0);
+
 // Why a search failed, as maze_solve puts it after "cannot solve FILE: ":
 // "no opening in the top row", "no way out" or "out of memory"; null for
 // a maze that was solved.

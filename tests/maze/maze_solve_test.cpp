@@ -1,7 +1,8 @@
-// maze_solve: the search against a breadth-first search written here over
-// row and column pairs, on random grids full of loops and on generated
-// mazes; then the program as a process, on hand-made mazes with their
-// exact results, bad input, and what it does to OUT.
+// maze_solve: the search (and its record of itself) against a
+// breadth-first search written here over row and column pairs, on random
+// grids full of loops and on generated mazes; then the program as a
+// process, on hand-made mazes with their exact results, bad input, and
+// what it does to OUT.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 
 namespace {
 
+using etudes::maze::SearchLog;
 using etudes::maze::solve_maze;
+using etudes::maze::solve_maze_recording;
 using etudes::maze::SolveStatus;
 using etudes::test::names_in;
 using etudes::test::read_file;
@@ -49,7 +52,8 @@ struct Reference {
   bool entrance_found = false;
   bool exit_found = false;
   Cell entrance, exit;
-  int distance = 0;  // of the exit
+  int distance = 0;                    // of the exit
+  std::vector<std::vector<int>> dist;  // of every cell from the entrance; -1: never reached
 };
 
 Reference reference_solve(const std::vector<std::string>& grid) {
@@ -83,7 +87,36 @@ Reference reference_solve(const std::vector<std::string>& grid) {
         ref.distance = dist[r][c];
       }
     }
+  ref.dist = std::move(dist);
   return ref;
+}
+
+// Whether `log` records the search of a solved `grid` as the reference
+// sees it: every cell up to the exit's distance once, none further, each
+// in the layer of its distance.
+testing::AssertionResult records_layers(const std::vector<std::string>& grid, const Reference& ref,
+                                        const SearchLog& log) {
+  const size_t stride = grid[0].size() + 1;
+  if (log.layer_count != static_cast<size_t>(ref.distance) + 2)
+    return testing::AssertionFailure() << log.layer_count << " layer starts for distance " << ref.distance;
+  if (log.layers[0] != 0 || log.layers[log.layer_count - 1] != log.cell_count)
+    return testing::AssertionFailure() << "the layers do not span the cells";
+  size_t within = 0;
+  for (const auto& line : ref.dist)
+    within += static_cast<size_t>(
+        std::count_if(line.begin(), line.end(), [&](int d) { return d >= 0 && d <= ref.distance; }));
+  if (log.cell_count != within)
+    return testing::AssertionFailure() << log.cell_count << " cells, not " << within;
+  std::vector<bool> seen(grid.size() * stride);
+  for (size_t d = 0; d + 1 < log.layer_count; ++d) {
+    for (size_t i = log.layers[d]; i < log.layers[d + 1]; ++i) {
+      const size_t cell = log.cells[i];
+      if (cell >= seen.size() || seen[cell] || ref.dist[cell / stride][cell % stride] != static_cast<int>(d))
+        return testing::AssertionFailure() << "cell " << cell << " in layer " << d;
+      seen[cell] = true;
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 // Whether `solved` is `grid` with one shortest route of `ref` drawn in '.':
@@ -162,6 +195,19 @@ TEST(MazeSolver, AgreesWithAReferenceSearchOnRandomGrids) {
       }
       if (limit == 0) first_result = text;
       EXPECT_EQ(text, first_result) << "ring of " << limit;
+
+      // Recorded: the same search, and its record, in room for every space.
+      std::string recorded = text_of(grid);
+      const size_t spaces = static_cast<size_t>(std::count(recorded.begin(), recorded.end(), ' '));
+      std::vector<size_t> cells(spaces), layers(spaces + 2);
+      SearchLog log{cells.data(), layers.data(), 0, 0};
+      const auto again = solve_maze_recording(recorded.data(), grid.size(), grid[0].size(), log, limit);
+      EXPECT_EQ(again.status, result.status);
+      EXPECT_EQ(again.length, result.length);
+      EXPECT_EQ(recorded, text);
+      if (result.status == SolveStatus::solved) {
+        EXPECT_TRUE(records_layers(grid, ref, log)) << "ring of " << limit;
+      }
     }
     solved += ref.exit_found;
     no_way_out += ref.entrance_found && !ref.exit_found;

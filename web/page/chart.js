@@ -18,6 +18,9 @@ export function makeChart(target, options, data) {
   const width = Math.max(target.clientWidth, 320);
   const chart = new uPlot({ width, height: options.height ?? 340, ...options }, data, target);
   charts.add(chart);
+  // The chart's scales, for whoever reads the picture's pixels (the
+  // browser tests): target.chart.valToPos(value, 'x').
+  target.chart = chart;
   return chart;
 }
 

@@ -45,11 +45,6 @@ export class Engine {
     else waiting.resolve(result);
   }
 
-  // Whether the engine has the call `name` (resolves once it has loaded).
-  async has(name) {
-    return (await this.ready).has(name);
-  }
-
   // Resolves to etudes[name](...args), or rejects with its Error (the
   // program's message) or with Cancelled.
   async call(name, ...args) {

@@ -1,6 +1,9 @@
-// Functions: a sample function plotted from the engine's samples (as
-// plot_function --data gives them), with its integral over the same range
-// shaded and integrate's value, error estimate and verdict beside it.
+// Functions: a function plotted from the engine's samples (as
+// plot_function --data gives them), broken at its jumps with dots at the
+// function's value and its limits there and ticks at multiples of π, as
+// plot_function's pictures mark them (plotMarks), with its integral over the
+// same range shaded and integrate's value, error estimate and verdict
+// beside it.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
 import { Engine } from './engine.js';
 import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
@@ -31,22 +34,22 @@ export default {
     const chartBox = section.querySelector('#functions-chart');
     const caption = section.querySelector('#functions-caption');
     const integral = section.querySelector('#functions-integral');
-    let catalogue = null; // the engine's functions(), by name
+    // The functions as plot_function lists them (the names sample takes)
+    // and as integrate lists them, by name.
+    let catalogue = null;
 
     async function list() {
       if (catalogue) return catalogue;
-      catalogue = new Map();
-      if (await engine.has('functions')) {
-        for (const entry of await engine.call('functions')) catalogue.set(entry.name, entry);
-        const chosen = select.value;
-        select.textContent = '';
-        for (const { name, description } of catalogue.values()) {
-          const option = new Option(name, name);
-          if (description) option.title = description;
-          select.append(option);
-        }
-        if (chosen) fillForm(form, { name: chosen });
+      const [plotted, integrated] = await Promise.all([engine.call('functions'), engine.call('functions', 'integrate')]);
+      catalogue = { plotted: new Map(plotted.map((f) => [f.name, f])), integrated: new Map(integrated.map((f) => [f.name, f])) };
+      const chosen = select.value;
+      select.textContent = '';
+      for (const { name, description } of plotted) {
+        const option = new Option(name, name);
+        option.title = description;
+        select.append(option);
       }
+      if (chosen) fillForm(form, { name: chosen });
       return catalogue;
     }
 
@@ -55,12 +58,6 @@ export default {
       commit(state);
       await jobs.run(async (stale) => {
         try {
-          const has = {};
-          for (const call of ['functions', 'sample', 'integrate', 'jumps']) has[call] = await engine.has(call);
-          if (!has.sample || !has.integrate) {
-            integral.replaceChildren(note('Plots and integrals need the engine’s sample and integrate calls, which this build does not have.'));
-            return;
-          }
           busy.show('Sampling and integrating…');
           const functions = await list();
           if (stale()) return;
@@ -68,10 +65,16 @@ export default {
           if (stale()) return;
           const answer = await engine.call('integrate', state.name, state.lower, state.upper, state.tolerance);
           if (stale()) return;
-          const jumps = has.jumps ? await engine.call('jumps', state.name, state.lower, state.upper) : null;
+          const marks = await engine.call('plotMarks', state.name, state.lower, state.upper, SAMPLES);
           if (stale()) return;
-          plot(state, x, y, jumps, periodOf(functions.get(state.name)));
-          showIntegral(state, answer, has);
+          // A name the two programs read as two functions (unknown_function_6)
+          // is plotted as plot_function reads it and integrated as integrate
+          // does: then the plot's area is not the integral, and is not shaded.
+          const plotted = functions.plotted.get(state.name);
+          const integrated = functions.integrated.get(state.name);
+          const same = !plotted || !integrated || plotted.description === integrated.description;
+          plot(state, x, y, marks, same);
+          showIntegral(state, answer, same ? null : { plotted, integrated });
         } catch (error) {
           if (stale() || error.name === 'Cancelled') return;
           showMessage(form, error.message, messageRules, 'name');
@@ -84,17 +87,21 @@ export default {
       });
     }
 
-    function plot(state, x, y, jumps, period) {
-      const data = lineWithBreaks(x, y, jumps);
-      const finite = data[1].filter((v) => v !== null);
-      const low = Math.min(0, ...finite);
-      const high = Math.max(0, ...finite);
+    function plot(state, x, y, marks, shade) {
+      const data = lineWithBreaks(x, y, marks.jumps);
+      const values = [0, ...data[1], ...data[2], ...data[3]].filter((v) => v !== null && Number.isFinite(v));
+      const low = Math.min(...values);
+      const high = Math.max(...values);
       const pad = high > low ? (high - low) * 0.05 : 0.05;
+      const dot = { show: true, size: 9, width: 2, stroke: colours.blue };
       makeChart(
         chartBox,
         {
           height: 360,
-          scales: { x: { time: false, range: [Number(state.lower), Number(state.upper)] }, y: { range: [low - pad, high + pad] } },
+          scales: {
+            x: { time: false, ...(marks.from < marks.to ? { range: [marks.from, marks.to] } : {}) },
+            y: { range: [low - pad, high + pad] },
+          },
           legend: { show: false },
           cursor: { show: true, points: { show: false } },
           series: [
@@ -103,32 +110,34 @@ export default {
               label: state.name,
               stroke: colours.blue,
               width: 2,
-              fill: 'rgba(0, 114, 178, 0.16)',
+              fill: shade ? 'rgba(0, 114, 178, 0.16)' : undefined,
               paths: brokenLine,
               points: { show: false },
             },
-            {
-              label: 'value at a jump',
-              stroke: colours.blue,
-              fill: colours.blue,
-              paths: () => null,
-              points: { show: true, size: 9, width: 1 },
-            },
+            { label: 'value at a jump', stroke: colours.blue, paths: () => null, points: { ...dot, fill: colours.blue } },
+            { label: 'limit at a jump', stroke: colours.blue, paths: () => null, points: { ...dot, fill: '#ffffff' } },
           ],
           axes: [
-            { ...axis, label: 'x', ...(period ? piTicks() : {}) },
+            { ...axis, label: 'x', ...(marks.ticks.length ? piTicks(marks.ticks) : {}) },
             { ...axis, label: 'y', size: 56 },
           ],
-          hooks: { drawAxes: [(u) => drawZero(u)] },
+          hooks: { drawAxes: [(u) => drawZero(u)], draw: [(u) => labelJumps(u, marks.jumps)] },
         },
         data,
       );
       chartBox.dataset.plotted = state.name;
-      caption.textContent = `${state.name} from ${state.lower} to ${state.upper}, ${x.length} samples; the shaded area is the integral` +
-        (jumps ? (jumps.x.length ? ', dots mark the values at the jumps.' : '.') : '.');
+      const jumps = marks.jumps.length;
+      chartBox.setAttribute('aria-label', `The plot of ${state.name} from ${state.lower} to ${state.upper}` +
+        (marks.ticks.length ? `, with ticks at ${marks.ticks.map((t) => t.label).join(', ')}` : '') +
+        (jumps ? `; it jumps at ${marks.jumps.map((j) => Number(j.at.toPrecision(4))).join(', ')}` : ''));
+      caption.textContent =
+        `${state.name} from ${state.lower} to ${state.upper}, ${x.length} samples as plot_function --data takes them` +
+        (shade ? '; the shaded area is the integral' : '') +
+        (jumps ? `; it jumps ${jumps === 1 ? 'once' : `${jumps} times`}: a filled dot marks its value there, open dots its limits.` : '.') +
+        (marks.jumpsLeftOut ? ' It jumps too often here for the jumps to be marked.' : '');
     }
 
-    function showIntegral(state, { value, estimate, met }, has) {
+    function showIntegral(state, { value, estimate, met }, apart) {
       const tolerance = state.tolerance || DEFAULT_TOLERANCE;
       const list = element(
         'dl',
@@ -141,7 +150,9 @@ export default {
         element('dd', { id: 'functions-met', class: met ? 'met-yes' : 'met-no', text: met ? `${tolerance}: met` : `${tolerance}: not met` }),
       );
       integral.replaceChildren(list);
-      if (!has.jumps) integral.append(note('Dots at the jumps need the engine’s jumps call, which this build does not have; the line is broken where one sample step leaps.'));
+      if (apart)
+        integral.append(note(`plot_function and integrate read ${state.name} as two functions: the plot is plot_function’s, ` +
+          `${apart.plotted.description}; the integral is integrate’s, ${apart.integrated.description}.`));
     }
 
     select.addEventListener('change', () => form.requestSubmit());
@@ -163,56 +174,62 @@ export default {
   },
 };
 
-// uPlot's data: the samples, with the line broken at each jump. Given the
-// engine's jumps { x, y }, a gap goes in at each jump and a dot at its
-// value; a sample that lands on a jump is left to the dot. Without them,
-// the line breaks wherever one sample step leaps far beyond its neighbours
-// and beyond a twentieth of the plot's height: a drawing rule, so that no
-// vertical stroke joins the two sides of a jump.
+// uPlot's data from the samples and the jumps (plotMarks, in the samples'
+// order), as plot_function's pictures draw them: the line runs through the
+// samples up to a jump's limit on the near side, breaks, and goes on from
+// the limit on the far side; the samples that lie at the jump (from firstAt
+// up to firstAfter) give way to it. Series 2 holds the filled dots (the
+// value at each jump), series 3 the open ones (the limits that differ from
+// it). Samples that are not numbers leave gaps. uPlot takes x increasing:
+// samples that run backwards are reversed.
 export function lineWithBreaks(x, y, jumps) {
   const xs = [];
-  const ys = [];
-  const dots = [];
-  const push = (a, b, dot = null) => {
+  const line = [];
+  const filled = [];
+  const open = [];
+  const push = (a, b, value = null, limit = null) => {
     xs.push(a);
-    ys.push(b === null || !Number.isFinite(b) ? null : b);
-    dots.push(dot);
+    line.push(b === null || !Number.isFinite(b) ? null : b);
+    filled.push(value);
+    open.push(limit);
   };
-  if (jumps) {
-    let j = 0;
-    for (let i = 0; i < x.length; ++i) {
-      while (j < jumps.x.length && jumps.x[j] < x[i]) {
-        push(jumps.x[j], null, jumps.y[j]);
-        ++j;
-      }
-      if (j < jumps.x.length && jumps.x[j] === x[i]) {
-        push(x[i], null, jumps.y[j]);
-        ++j;
-      } else {
-        push(x[i], y[i]);
-      }
-    }
-    for (; j < jumps.x.length; ++j) push(jumps.x[j], null, jumps.y[j]);
-    return [xs, ys, dots];
+  let next = 0;
+  for (const jump of jumps) {
+    for (; next < jump.firstAt; ++next) push(x[next], y[next]);
+    push(jump.at, jump.before, null, jump.before !== jump.value ? jump.before : null);
+    push(jump.at, null, jump.value);
+    push(jump.at, jump.after, null, jump.after !== jump.value ? jump.after : null);
+    next = jump.firstAfter;
   }
-  const finite = Array.from(y).filter(Number.isFinite);
-  const height = finite.length ? Math.max(...finite) - Math.min(...finite) : 0;
-  const step = (i) => (i >= 0 && i + 1 < y.length ? Math.abs(y[i + 1] - y[i]) : 0);
-  for (let i = 0; i < x.length; ++i) {
-    push(x[i], y[i]);
-    const leap = step(i);
-    if (i + 1 < x.length && leap > height / 20 && leap > 4 * Math.max(step(i - 1), step(i + 1)))
-      push((x[i] + x[i + 1]) / 2, null);
-  }
-  return [xs, ys, dots];
+  for (; next < x.length; ++next) push(x[next], y[next]);
+  const data = [xs, line, filled, open];
+  if (xs.length > 1 && xs[0] > xs[xs.length - 1]) for (const series of data) series.reverse();
+  return data;
 }
 
-// The period the engine gives for a function: its `period`, or else the
-// one its description names ("of period 2*pi"); 0 for none.
-function periodOf(entry) {
-  if (!entry) return 0;
-  if (typeof entry.period === 'number') return entry.period;
-  return /period 2 ?\*? ?(pi|π)/i.test(entry.description ?? '') ? 2 * Math.PI : 0;
+// The engine's labels beside the filled dots ("(0, 0.5)"), as the pictures
+// write them when there are at most three jumps: toward the middle of the
+// plot, on a white ground.
+function labelJumps(u, jumps) {
+  const { ctx, bbox } = u;
+  const px = devicePixelRatio;
+  ctx.save();
+  ctx.font = `${12 * px}px system-ui, sans-serif`;
+  ctx.textBaseline = 'middle';
+  for (const jump of jumps) {
+    if (!jump.label) continue;
+    const x = u.valToPos(jump.at, 'x', true);
+    const y = u.valToPos(jump.value, 'y', true);
+    const width = ctx.measureText(jump.label).width;
+    const right = x < bbox.left + bbox.width / 2;
+    const left = right ? x + 10 * px : x - 10 * px - width;
+    ctx.fillStyle = 'rgba(255, 255, 255, 0.9)';
+    ctx.fillRect(left - 2 * px, y - 9 * px, width + 4 * px, 18 * px);
+    ctx.fillStyle = colours.ink;
+    ctx.textAlign = 'left';
+    ctx.fillText(jump.label, left, y);
+  }
+  ctx.restore();
 }
 
 // uPlot's paths for the curve: the line lifted at every gap (null), and the
@@ -244,34 +261,12 @@ function brokenLine(u, seriesIndex, first, last) {
   return { stroke, fill };
 }
 
-// Ticks at multiples of π (or of π/2, π/4 when the range is short, of 2π,
-// 4π… when it is long), labelled in π: for the periodic functions.
-function piTicks() {
+// The engine's ticks at multiples of π, with its labels ("-3π", "π/2").
+function piTicks(ticks) {
   return {
-    splits: (u, axisIndex, min, max) => {
-      let unit = Math.PI;
-      while ((max - min) / unit > 12) unit *= 2;
-      while ((max - min) / unit < 3) unit /= 2;
-      const ticks = [];
-      for (let k = Math.ceil(min / unit); k * unit <= max + 1e-12; ++k) ticks.push(k * unit);
-      return ticks;
-    },
-    values: (u, ticks) => ticks.map(piLabel),
+    splits: () => ticks.map((t) => t.at),
+    values: () => ticks.map((t) => t.label),
   };
-}
-
-function piLabel(value) {
-  const quarters = Math.round((value / Math.PI) * 4);
-  if (quarters === 0) return '0';
-  let num = quarters;
-  let den = 4;
-  while (den > 1 && num % 2 === 0) {
-    num /= 2;
-    den /= 2;
-  }
-  const sign = num < 0 ? '−' : '';
-  const n = Math.abs(num);
-  return `${sign}${n === 1 ? '' : n}π${den === 1 ? '' : `/${den}`}`;
 }
 
 function drawZero(u) {

@@ -12,9 +12,12 @@ const messageRules = [
   [/algorithm/i, 'algorithm'],
 ];
 
-// The speed control's 0 to 100 as search layers per second: 1 to 16384,
-// evenly on a log scale.
-const layersPerSecond = (slider) => Math.round(2 ** ((Number(slider) / 100) * 14));
+// The speed control's 0 to 100 as search layers per second: 1 to 2^20,
+// evenly on a log scale. Until the user moves it, each maze's search is set
+// to take about SEARCH_SECONDS.
+const layersPerSecond = (slider) => Math.round(2 ** ((Number(slider) / 100) * 20));
+const sliderFor = (perSecond) => Math.round(Math.min(Math.max(Math.log2(Math.max(perSecond, 1)) / 20, 0), 1) * 100);
+const SEARCH_SECONDS = 5;
 
 export default {
   name: 'maze',
@@ -39,12 +42,15 @@ export default {
       speedText.textContent = `${layersPerSecond(speed.value)} layers a second`;
       speed.setAttribute('aria-valuetext', speedText.textContent);
     };
-    speed.addEventListener('input', showSpeed);
+    let speedChosen = false;
+    speed.addEventListener('input', () => {
+      speedChosen = true;
+      showSpeed();
+    });
     showSpeed();
 
     function enable(on) {
       for (const button of [...downloads, replay]) button.disabled = !on;
-      if (on && !maze.search) replay.disabled = true;
     }
     enable(false);
 
@@ -54,29 +60,21 @@ export default {
       stopSearch();
       await jobs.run(async (stale) => {
         try {
-          if (!(await engine.has('mazeGenerate')) || !(await engine.has('mazeSolve'))) {
-            status.textContent = 'Mazes need the engine’s mazeGenerate and mazeSolve calls, which this build does not have.';
-            return;
-          }
           busy.show(`Generating a ${state.rows} × ${state.cols} maze…`, 0);
           const text = await engine.call('mazeGenerate', { ...state });
           if (stale()) return;
           busy.show('Solving it…', 1 / 3);
           const solved = await engine.call('mazeSolve', text);
           if (stale()) return;
-          let search = null;
-          if (await engine.has('mazeSearch')) {
-            busy.show('Recording the search’s layers…', 2 / 3);
-            search = await engine.call('mazeSearch', text);
-            if (stale()) return;
-          }
+          busy.show('Recording the search’s layers…', 2 / 3);
+          const search = await engine.call('mazeSearch', text);
+          if (stale()) return;
           busy.show('Drawing…', 1);
           maze = { state, text, solved, search, length: countRoute(solved) };
           view.setMaze(text);
           canvas.dataset.maze = 'drawn';
           enable(true);
-          if (search) playSearch();
-          else showRoute('The search’s layers need the engine’s mazeSearch call, which this build does not have: the route is shown at once.');
+          playSearch();
         } catch (error) {
           if (stale() || error.name === 'Cancelled') return;
           status.textContent = '';
@@ -90,18 +88,17 @@ export default {
       });
     }
 
-    function showRoute(extra = '') {
-      view.paintText(maze.solved);
-      canvas.dataset.route = 'shown';
-      status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
-        `the shortest route has ${maze.length} cells. ${extra}`.trim();
-    }
-
-    // The search's layers, one distance from the entrance after another, at
-    // the chosen speed; then the route.
+    // The search's layers (mazeSearch: the cells in the order the search
+    // reached them, and where each distance from the entrance starts), one
+    // after another at the chosen speed, the newest in the frontier's blue;
+    // then the route.
     function playSearch() {
-      const { order, layers } = maze.search;
-      const last = layers.length - 1; // layers[last] === order.length
+      const { cells, layers } = maze.search;
+      const last = layers.length - 1; // layers[last] === cells.length
+      if (!speedChosen) {
+        speed.value = String(sliderFor(last / SEARCH_SECONDS));
+        showSpeed();
+      }
       view.paintText(maze.text);
       delete canvas.dataset.route;
       replay.textContent = 'Skip the search';
@@ -115,8 +112,8 @@ export default {
         const target = Math.min(last, shown + Math.floor(budget));
         budget -= target - shown;
         if (target > shown) {
-          view.paintOffsets(order, 'reached', layers[frontier], layers[shown]);
-          view.paintOffsets(order, 'frontier', layers[shown], layers[target]);
+          view.paintOffsets(cells, 'reached', layers[frontier], layers[shown]);
+          view.paintOffsets(cells, 'frontier', layers[shown], layers[target]);
           frontier = shown;
           shown = target;
           view.redraw();
@@ -131,9 +128,9 @@ export default {
     function finishSearch() {
       animation = 0;
       replay.textContent = 'Replay the search';
-      const { order, layers } = maze.search;
+      const { cells, layers } = maze.search;
       view.paintText(maze.text);
-      view.paintOffsets(order, 'reached', 0, layers[layers.length - 1]);
+      view.paintOffsets(cells, 'reached', 0, layers[layers.length - 1]);
       // The route over the reached cells.
       const route = [];
       for (let i = 0; i < maze.solved.length; ++i) if (maze.solved.charCodeAt(i) === 46) route.push(i);
@@ -151,7 +148,7 @@ export default {
     }
 
     replay.addEventListener('click', () => {
-      if (!maze?.search) return;
+      if (!maze) return;
       if (animation) {
         stopSearch();
         finishSearch();

@@ -2,7 +2,7 @@
 // the digit steps of the conversion: one recursion step per digit, each
 // handed its own copy of the number by the Increment_counter hook.
 import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { Busy, Jobs, clearMessages, finished, element, fillForm, readForm, showMessage } from './ui.js';
 
 const messageRules = [
   [/\bbase\b/i, 'base'],
@@ -29,18 +29,9 @@ export default {
         try {
           // The texts go to the engine as typed: it reads them as to_base
           // reads its arguments, and refuses what to_base refuses.
-          if (await engine.has('toBaseSteps')) {
-            const { text, steps } = await engine.call('toBaseSteps', state.number, state.base);
-            if (stale()) return;
-            showSteps(text, steps, state);
-          } else {
-            const text = await engine.call('toBase', state.number, state.base);
-            if (stale()) return;
-            result.value = text.trimEnd();
-            stepsBox.replaceChildren(
-              note('The digit steps and their count need the engine’s toBaseSteps call, which this build does not have.'),
-            );
-          }
+          const { text, steps } = await engine.call('toBaseSteps', state.number, state.base);
+          if (stale()) return;
+          showSteps(text, steps, state);
         } catch (error) {
           if (stale() || error.name === 'Cancelled') return;
           result.value = '';
@@ -70,12 +61,21 @@ export default {
         element(
           'thead',
           {},
-          element('tr', {}, ...['step', 'number handed to the step', 'digit it writes'].map((t) => element('th', { scope: 'col', text: t }))),
+          element(
+            'tr',
+            {},
+            ...['step', 'number handed to the step', 'digit it writes'].map((t) => element('th', { scope: 'col', text: t })),
+            element('th', { scope: 'col', class: 'equation', text: 'that is' }),
+          ),
         ),
       );
       const body = element('tbody');
+      // The next step's number is this one's quotient by the base (the
+      // last step's is 0): each row reads as number = base × quotient +
+      // digit, all three from the engine's answer.
       steps.forEach((value, i) => {
         const digit = magnitude[magnitude.length - 1 - i] ?? '';
+        const quotient = i + 1 < steps.length ? String(steps[i + 1]) : '0';
         body.append(
           element(
             'tr',
@@ -83,14 +83,20 @@ export default {
             element('td', { text: String(i + 1) }),
             element('td', { text: String(value) }),
             element('td', { class: 'digit', text: digit }),
+            element('td', { class: 'equation', text: `${value} = ${Number(state.base)} × ${quotient} + ${digit}` }),
           ),
         );
       });
       table.append(body);
+      // int_to_text works on the magnitude: a negative number is negated
+      // first (in 64 bits, where the most negative one stays as it is).
+      const first = String(steps[0]);
       stepsBox.replaceChildren(
         element('p', {
-          text: `Each step is handed the number, first ${state.number} itself, then the quotient by ${state.base}; ` +
-            'it recurses on that quotient for the digits to its left, and writes its own digit on the way back.',
+          text: `The first step is handed ${first}` +
+            (state.number.startsWith('-') && !first.startsWith('-') ? `, the magnitude of ${state.number}` : '') +
+            `; each step recurses on its number divided by ${state.base} for the digits to its left, ` +
+            'and writes its own digit, the remainder, on the way back.',
         }),
         table,
       );

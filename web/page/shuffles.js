@@ -10,8 +10,10 @@ import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm,
 // cards need seven shuffles.
 const CLOSE = 0.5;
 
-// One shuffle is played out for decks up to this size.
+// One shuffle is played out for decks of 2 to RIFFLE_CARDS cards: the
+// panel's deck when it is that small, else RIFFLE_DEFAULT cards.
 const RIFFLE_CARDS = 10;
+const RIFFLE_DEFAULT = 8;
 
 const messageRules = [
   [/CARDS/, 'cards'],
@@ -33,7 +35,11 @@ export default {
     const tbody = section.querySelector('#shuffles-table tbody');
     const riffle = section.querySelector('#shuffles-riffle');
     const again = section.querySelector('#shuffles-riffle-again');
-    let cards = 0;
+    const riffleCards = section.querySelector('#shuffles-riffle-cards');
+    for (let n = 2; n <= RIFFLE_CARDS; ++n) riffleCards.append(new Option(String(n), String(n)));
+    riffleCards.value = String(RIFFLE_DEFAULT);
+    // The engine's outcomes for each deck size asked for so far.
+    const outcomesOf = new Map();
 
     async function compute(state) {
       clearMessages(form);
@@ -44,8 +50,9 @@ export default {
           const text = await engine.call('shuffleStats', state.cards, state.shuffles);
           if (stale()) return;
           const rows = parseTable(text);
-          cards = Number(state.cards);
+          const cards = Number(state.cards);
           show(rows, cards);
+          if (cards >= 2 && cards <= RIFFLE_CARDS) riffleCards.value = String(cards);
           await playRiffle();
         } catch (error) {
           if (stale() || error.name === 'Cancelled') return;
@@ -99,28 +106,26 @@ export default {
       }
     }
 
-    // One riffle shuffle of the deck, from the engine's list of every
-    // outcome of the model's shuffle; which outcome is shown is drawn here,
-    // each as likely as the model makes it.
+    // One riffle shuffle of a small deck, from the engine's list of the
+    // outcomes of deck_shuffle's shuffle (riffleOutcomes: every cut that
+    // leaves cards in both packets, with each of its interleavings). In the
+    // model each cut with one interleaving has probability 2^-n, so a
+    // uniform pick among them is the model's shuffle given such a cut.
     async function playRiffle() {
       riffle.stop?.();
-      riffle.textContent = '';
-      again.hidden = true;
-      if (cards > RIFFLE_CARDS || cards < 2) {
-        riffle.append(element('p', { class: 'stage', text: `One shuffle is played out for decks of 2 to ${RIFFLE_CARDS} cards.` }));
-        return;
-      }
-      if (!(await engine.has('riffleOutcomes'))) {
-        riffle.append(note('Playing one shuffle needs the engine’s riffleOutcomes call, which this build does not have.'));
-        return;
-      }
-      const outcomes = await engine.call('riffleOutcomes', cards);
-      const pick = outcomes[randomBelow(outcomes.length)];
-      again.hidden = false;
-      animateRiffle(riffle, cards, pick);
+      delete riffle.dataset.played;
+      const n = Number(riffleCards.value);
+      if (!outcomesOf.has(n)) outcomesOf.set(n, await engine.call('riffleOutcomes', n));
+      const outcomes = outcomesOf.get(n);
+      animateRiffle(riffle, n, outcomes[randomBelow(outcomes.length)], outcomes.length);
     }
 
-    again.addEventListener('click', () => playRiffle().catch(() => {}));
+    const replay = () =>
+      playRiffle().catch((error) => {
+        if (error.name !== 'Cancelled') riffle.replaceChildren(note(error.message));
+      });
+    again.addEventListener('click', replay);
+    riffleCards.addEventListener('change', replay);
     form.addEventListener('submit', (event) => {
       event.preventDefault();
       compute(readForm(form, this.keys));
@@ -205,36 +210,52 @@ function randomBelow(n) {
   return Math.floor((word[0] / 2 ** 32) * n);
 }
 
-// Plays out one outcome { cut, order }: the deck (top card first, left to
-// right) is cut after `cut` cards, and then the cards fall one at a time
-// from the bottoms of the two packets, so that the new deck grows from its
-// bottom card up. Card c came from the upper packet when c <= cut.
-function animateRiffle(box, n, { cut, order }) {
+// Plays out one outcome { cut, order } of `count`: the deck (top card
+// first, left to right) is cut after `cut` cards into two packets, and the
+// cards fall one at a time from the bottoms of the packets, so that the new
+// deck grows from its bottom card up. Card c came from the upper packet
+// when c <= cut. Each card leaves a faded copy where it was, so that the
+// finished picture shows the deck, the cut and the drop at once.
+function animateRiffle(box, n, { cut, order }, count) {
   box.textContent = '';
   const stage = element('p', { class: 'stage' });
-  const piles = element('div', { class: 'piles' });
+  const piles = element('div', { class: 'piles', 'aria-hidden': 'true' });
   box.append(stage, piles);
   const step = 2.6; // rem between cards
-  const rows = { deck: 0, upper: 0, lower: 3.6, result: 7.2 };
+  const left = 6.5; // rem kept for the rows' names
+  const rows = { deck: 0, packets: 4, result: 8 };
+  const gap = 1.6; // rem between the packets
   piles.style.height = `${rows.result + 3.4}rem`;
+  for (const [name, y] of [['deck', rows.deck], ['cut', rows.packets], ['dropped', rows.result]]) {
+    const label = element('span', { class: 'row-name', text: name });
+    label.style.top = `${y + 0.9}rem`;
+    piles.append(label);
+  }
   const cardsByNumber = new Map();
+  const ghost = (c, x, y, kind = '') => {
+    const copy = element('div', { class: `card ghost ${kind}`.trim(), text: String(c) });
+    place(copy, left + x, y);
+    piles.append(copy);
+  };
   for (let c = 1; c <= n; ++c) {
-    const card = element('div', { class: 'card', text: String(c), 'aria-hidden': 'true' });
-    place(card, (c - 1) * step, rows.deck);
+    ghost(c, (c - 1) * step, rows.deck);
+    const card = element('div', { class: 'card', text: String(c) });
+    place(card, left + (c - 1) * step, rows.deck);
     piles.append(card);
     cardsByNumber.set(c, card);
   }
+  const packetX = (c) => (c - 1) * step + (c > cut ? gap : 0);
   const still = matchMedia('(prefers-reduced-motion: reduce)').matches;
   const pause = still ? 0 : 650;
   const timers = [];
   const later = (ms, f) => timers.push(setTimeout(f, ms));
-  stage.textContent = `A deck of ${n} cards, top card on the left.`;
+  stage.textContent = `A deck of ${n} cards, top card on the left: one of the ${count} outcomes is drawn.`;
   later(pause, () => {
     stage.textContent = `The cut: ${cut} card${cut === 1 ? '' : 's'} above, ${n - cut} below.`;
     for (let c = 1; c <= n; ++c) {
       const card = cardsByNumber.get(c);
       card.classList.add(c <= cut ? 'upper' : 'lower');
-      if (c > cut) place(card, (c - 1) * step + 1, rows.lower);
+      place(card, left + packetX(c), rows.packets);
     }
   });
   // The drop: the new deck's bottom card falls first.
@@ -242,11 +263,14 @@ function animateRiffle(box, n, { cut, order }) {
   drops.forEach((c, i) => {
     later(pause * 2 + i * (still ? 0 : 420), () => {
       stage.textContent = `The drop: card ${c} falls from the ${c <= cut ? 'upper' : 'lower'} packet.`;
-      place(cardsByNumber.get(c), (n - 1 - i) * step, rows.result);
+      ghost(c, packetX(c), rows.packets, c <= cut ? 'upper' : 'lower');
+      place(cardsByNumber.get(c), left + (n - 1 - i) * step, rows.result);
     });
   });
   later(pause * 2 + drops.length * (still ? 0 : 420), () => {
-    stage.textContent = `The shuffled deck: ${[...order].join(' ')}. Within each packet the cards keep their order.`;
+    stage.textContent = `The shuffled deck: ${[...order].join(' ')}. Cut after ${cut}, the upper packet’s cards (blue) and ` +
+      'the lower packet’s (orange) each keep their order.';
+    box.dataset.played = 'done';
   });
   box.stop = () => timers.forEach(clearTimeout);
 }

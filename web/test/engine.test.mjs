@@ -45,7 +45,10 @@ after(async () => {
 });
 
 // Calls etudes[name](...args) in the page. Arguments written { bigint: '…' }
-// arrive as BigInts. Resolves to { text } or { error }.
+// arrive as BigInts. Resolves to { text } or { error }; in the answer, a
+// typed array comes back as { Float64Array: base64 of its bytes } (and so
+// on for the others, read by typed()) and a BigInt as { bigint: '…' }, so
+// that every bit survives the way out of the page.
 function call(name, ...args) {
   return page.evaluate(
     async ([name, args]) => {
@@ -57,14 +60,35 @@ function call(name, ...args) {
         return Object.fromEntries(Object.entries(a).map(([k, v]) => [k, revive(v)]));
       };
       const values = args.map(revive);
+      const plain = (a) => {
+        if (typeof a === 'bigint') return { bigint: String(a) };
+        if (ArrayBuffer.isView(a)) {
+          const bytes = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+          let binary = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+          return { [a.constructor.name]: btoa(binary) };
+        }
+        if (a === null || typeof a !== 'object') return a;
+        if (Array.isArray(a)) return a.map(plain);
+        return Object.fromEntries(Object.entries(a).map(([k, v]) => [k, plain(v)]));
+      };
       try {
-        return { text: etudes[name](...values) };
+        return { text: plain(etudes[name](...values)) };
       } catch (error) {
         return { error: error instanceof Error ? error.message : `not an Error: ${String(error)}` };
       }
     },
     [name, args],
   );
+}
+
+// A typed array that call() brought out of the page.
+function typed(wrapped) {
+  const [[type, base64]] = Object.entries(wrapped);
+  const bytes = Buffer.from(base64, 'base64');
+  const copy = new ArrayBuffer(bytes.length);
+  new Uint8Array(copy).set(bytes);
+  return new globalThis[type](copy);
 }
 
 // The engine's allocation hooks (etudes.js testHooks) in the page.
@@ -136,6 +160,35 @@ describe('toBase', () => {
   });
 });
 
+describe('toBaseSteps', () => {
+  test('gives to_base --steps’ text and the number each digit step was handed', async () => {
+    const cases = [[INT64_MIN, 2], [INT64_MAX, 2], [INT64_MIN, 36], [INT64_MAX, 36], [INT64_MIN, 10], ['-255', 16],
+      ['0', 10], ['35', 36], ['36', 36], ['-1', 2]];
+    for (const [number, base] of cases) {
+      const label = `${number} ${base}`;
+      const want = expected('convert/to_base', ['--steps', '--', number, String(base)]);
+      const got = await call('toBaseSteps', { bigint: number }, base);
+      assert.equal(got.text?.text, want.text, label);
+      // The first step is handed the number's magnitude (int_to_text
+      // negates a negative number in 64 bits, which leaves INT64_MIN as it
+      // is), each next one the quotient by the base of the one before,
+      // truncated, down to the last digit.
+      const handed = [];
+      const start = BigInt.asIntN(64, BigInt(number) < 0n ? -BigInt(number) : BigInt(number));
+      for (let n = start; handed.length === 0 || n !== 0n; n /= BigInt(base)) handed.push(n);
+      const steps = typed(got.text.steps);
+      assert.ok(steps instanceof BigInt64Array, label);
+      assert.deepEqual([...steps], handed, label);
+      assert.equal(String(steps.length), want.text.split('\n')[1], label);
+    }
+  });
+
+  test('refuses what to_base refuses, with its messages', async () => {
+    for (const [number, base] of [['255', '37'], ['255', '1'], ['12x', '10'], ['9223372036854775808', '10'], ['', '10'], ['1.5', '2']])
+      assert.deepEqual(await call('toBaseSteps', number, base), expected('convert/to_base', ['--steps', '--', number, base]), `${number} ${base}`);
+  });
+});
+
 describe('shuffleStats', () => {
   test('gives shuffle_stats --csv’s table, byte for byte, from one card to the limits', async () => {
     // One card; two at 64 shuffles; 52 cards; 53, whose rows end with the
@@ -165,6 +218,52 @@ describe('shuffleStats', () => {
       assert.ok('error' in want);
       assert.deepEqual(await call('shuffleStats', cards, shuffles), want, `${cards} ${shuffles}`);
     }
+  });
+});
+
+describe('riffleOutcomes', () => {
+  // Whether `order` is a riffle of a deck cut after `cut` cards: each
+  // packet's cards in their order, every card once.
+  const riffles = ({ cut, order }, n) =>
+    order.length === n &&
+    new Set(order).size === n &&
+    order.every((c) => c >= 1 && c <= n) &&
+    order.filter((c) => c <= cut).every((c, i) => c === i + 1) &&
+    order.filter((c) => c > cut).every((c, i) => c === cut + i + 1);
+
+  test('lists shuffle_demo’s outcomes in its order, each with its cut, and every riffle of up to 12 cards', async () => {
+    // shuffle_demo's outcomes of 2 to 5 cards, its cards A to 5 as 1 to 5.
+    const sections = runNative('deck/shuffle_demo', []).out.split(/\*\*\* size = \d+\*\*\*\n/).slice(1);
+    assert.equal(sections.length, 4);
+    sections.forEach((section, i) => (sections[i] = section.trim().split('\n').map((line) => [...line.slice(1, -1)].map((c) => 'A2345'.indexOf(c) + 1))));
+    for (let n = 1; n <= 12; ++n) {
+      const got = await call('riffleOutcomes', n);
+      assert.ok('text' in got, `${n}: ${got.error}`);
+      const outcomes = got.text;
+      if (n >= 2 && n <= 5) assert.deepEqual(outcomes.map((o) => o.order), sections[n - 2], `${n} cards`);
+      // Every cut that leaves cards in both packets, from the largest upper
+      // packet down, and each of its interleavings once: 2^n - 2 outcomes.
+      assert.equal(outcomes.length, n < 2 ? 0 : 2 ** n - 2, `${n} cards`);
+      assert.ok(outcomes.every((o) => riffles(o, n)), `${n} cards: not riffles`);
+      assert.equal(new Set(outcomes.map((o) => `${o.cut}:${o.order}`)).size, outcomes.length, `${n} cards: repeated`);
+      const cuts = outcomes.map((o) => o.cut);
+      assert.deepEqual(cuts, [...cuts].sort((a, b) => b - a), `${n} cards: cuts in order`);
+      for (let cut = 1; cut < n; ++cut) {
+        let choose = 1;
+        for (let k = 1; k <= cut; ++k) choose = (choose * (n - cut + k)) / k;
+        assert.equal(cuts.filter((c) => c === cut).length, choose, `${n} cards, cut ${cut}`);
+      }
+    }
+  });
+
+  test('refuses decks it does not enumerate, in shuffle_stats’ words', async () => {
+    for (const [cards, message] of [
+      [0, "CARDS '0': not a positive whole number (1 to 12)"],
+      [13, "CARDS '13': beyond the limit of 12"],
+      ['x', "CARDS 'x': not a positive whole number (1 to 12)"],
+      [-3, "CARDS '-3': not a positive whole number (1 to 12)"],
+    ])
+      assert.deepEqual(await call('riffleOutcomes', cards), { error: message });
   });
 });
 
@@ -300,6 +399,75 @@ describe('mazeGenerate and mazeSolve', () => {
   });
 });
 
+// Checks mazeSearch's record of `maze` against maze_solve's route and
+// length for it: the layers are the cells' distances from the entrance
+// (the entrance alone first, then each cell one step beyond a cell of the
+// layer before and none nearer), every open neighbour of a cell before the
+// last layer is reached, the route's i-th cell lies in layer i, and the
+// last layer is the exit's, maze_solve --length - 1 steps away.
+function checkSearch(maze, record, label) {
+  const cells = typed(record.cells);
+  const layers = typed(record.layers);
+  assert.ok(cells instanceof Uint32Array && layers instanceof Uint32Array, label);
+  const solved = runNative('maze/maze_solve', [], maze).out;
+  const length = Number(runNative('maze/maze_solve', ['--length'], maze).out);
+  const stride = maze.indexOf('\n') + 1;
+  const layerOf = new Map();
+  assert.equal(layers[0], 0, label);
+  assert.equal(layers.at(-1), cells.length, label);
+  for (let d = 0; d + 1 < layers.length; ++d) {
+    assert.ok(layers[d] < layers[d + 1], `${label}: layer ${d} is empty`);
+    for (let i = layers[d]; i < layers[d + 1]; ++i) {
+      assert.equal(maze[cells[i]], ' ', `${label}: cell ${cells[i]} is not a space`);
+      assert.ok(!layerOf.has(cells[i]), `${label}: cell ${cells[i]} reached twice`);
+      layerOf.set(cells[i], d);
+    }
+  }
+  const last = layers.length - 2;
+  const around = (c) => [c - stride, c - 1, c + 1, c + stride].filter((n) => n >= 0 && n < maze.length && maze[n] === ' ');
+  assert.deepEqual([...cells.slice(0, layers[1])], [maze.indexOf(' ')], `${label}: the entrance first, alone`);
+  for (const [c, d] of layerOf) {
+    const nearest = Math.min(...around(c).map((n) => layerOf.get(n) ?? Infinity));
+    if (d > 0) assert.equal(nearest, d - 1, `${label}: cell ${c} of layer ${d}`);
+    if (d < last) for (const n of around(c)) assert.ok(layerOf.has(n), `${label}: ${n}, beside ${c} of layer ${d}, unreached`);
+  }
+  // The route, walked from the entrance along its dots.
+  let at = solved.indexOf('.');
+  const route = [];
+  while (at !== -1) {
+    route.push(at);
+    at = [at - stride, at - 1, at + 1, at + stride].find((n) => solved[n] === '.' && n !== route.at(-2)) ?? -1;
+  }
+  assert.equal(route.length, length, label);
+  route.forEach((c, i) => assert.equal(layerOf.get(c), i, `${label}: the route's cell ${i}`));
+  assert.equal(last, length - 1, label);
+}
+
+describe('mazeSearch', () => {
+  test('records maze_solve’s search layer by layer, for the example mazes and generated ones', async () => {
+    const mazes = readdirSync(mazesDir)
+      .filter((f) => f.endsWith('.txt'))
+      .map((f) => [f, readFileSync(path.join(mazesDir, f), 'utf8')])
+      .filter(([, maze]) => runNative('maze/maze_solve', [], maze).status === 0);
+    assert.ok(mazes.length >= 4);
+    for (const algorithm of ['backtracker', 'sidewinder'])
+      for (const [seed, rows, cols] of [[7, 41, 81], [1, 3, 3], [5, 301, 5], [3, 401, 401]])
+        mazes.push([`${algorithm} ${seed} ${rows}x${cols}`, runNative('maze/maze_generate', ['--seed', String(seed), '--algorithm', algorithm, String(rows), String(cols)]).out]);
+    // A maze whose own bytes could pass for the search's marks.
+    mazes.push(['bytes below 4', 'X XXX\nX   \u0001\nXXX X\n']);
+    for (const [label, maze] of mazes) {
+      const got = await call('mazeSearch', maze);
+      assert.ok('text' in got, `${label}: ${got.error}`);
+      checkSearch(maze, got.text, label);
+    }
+  });
+
+  test('refuses what maze_solve refuses, with its messages', async () => {
+    for (const maze of ['', 'XXXXX\nX   X\nXXXX\n', 'X X\nX X\nX X', 'XXX\nX X\nXXX\n', 'X XXX\nX X X\nXXX X\n'])
+      assert.deepEqual(await call('mazeSearch', maze), expected('maze/maze_solve', [], maze), JSON.stringify(maze));
+  });
+});
+
 // Every function integrate lists, over intervals that cross its jumps and
 // bends, start or end on one, run backwards or are empty, at several
 // tolerances. The functions that call the C library's sine and cosine are
@@ -371,6 +539,192 @@ describe('integrate', () => {
   });
 });
 
+// A number as the C library's printf writes it ("nan", "-inf", "1e+300").
+function printed(text) {
+  if (/^-?nan$/.test(text)) return NaN;
+  if (/^-?inf$/.test(text)) return text.startsWith('-') ? -Infinity : Infinity;
+  return Number(text);
+}
+
+describe('sample and functions', () => {
+  // plot_function --list (or integrate's) as entries.
+  const listed = (program) =>
+    runNative(program, ['--list']).out.trimEnd().split('\n').map((line) => {
+      const [, name, description] = line.match(/^(\S+) +(.*)$/);
+      return { name, description };
+    });
+
+  test('functions gives plot_function’s list, or integrate’s, with each function’s period', async () => {
+    // The periods the descriptions name, and unknown_function_6's as the
+    // curve its description names.
+    const periodIn = (description) => ({ "2π": 2 * Math.PI, 10: 10 })[description.match(/period (2π|10)(?!\d)/)?.[1]] ?? 0;
+    for (const [program, args] of [['numeric/plot_function', []], ['numeric/plot_function', ['plot_function']], ['numeric/integrate', ['integrate']]]) {
+      const want = listed(program);
+      assert.ok(want.length >= 12);
+      const got = await call('functions', ...args);
+      assert.deepEqual(got.text.map(({ name, description }) => ({ name, description })), want, program);
+      for (const { name, description, period } of got.text) {
+        const named = description.match(/\((unknown_function_6_\w+)\)/)?.[1];
+        const expected = named ? periodIn(want.find((f) => f.name === named).description) : periodIn(description);
+        assert.equal(period, expected, `${program}: ${name}`);
+      }
+    }
+    assert.ok(listed('numeric/plot_function').some((f) => f.name === 'unknown_function_6' && /steps/.test(f.description)));
+    assert.deepEqual(await call('functions', 'maze_solve'), {
+      error: "no such program with a list of functions: 'maze_solve' (plot_function or integrate)",
+    });
+  });
+
+  test('sample gives plot_function --data’s points for every function, byte for byte', async (t) => {
+    const names = listed('numeric/plot_function').map((f) => f.name);
+    const cases = [
+      [-10, 10, 1000], // across the jumps of the periodic functions
+      [0, 2 * Math.PI, 16],
+      [-1, 1, 2], // a sample on the step of heaviside_step_function
+      [1, 0, 7], // backwards
+      [2, 2, 3], // no step
+      [-7.5, 20, 101],
+      [1e-300, 3e-300, 5],
+      [-0, 0.25, 1],
+      ['-inf', 0, 3], // not finite: plot_function samples it all the same
+      ['nan', 1, 2],
+      [1e300, -1e300, 4],
+    ];
+    let apart = 0;
+    for (const name of names) {
+      for (const [lower, upper, n] of cases) {
+        const args = [name, ...[lower, upper, n].map((v) => (Object.is(v, -0) ? '-0' : String(v)))];
+        const r = runNative('numeric/plot_function', ['--data', '--', ...args, '-']);
+        assert.equal(r.status, 0, `${args}: ${r.err}`);
+        const lines = r.out.trimEnd().split('\n').map((line) => line.split('\t').map(printed));
+        const got = await call('sample', ...args);
+        assert.ok('text' in got, `${args}: ${got.error}`);
+        const [x, y] = [typed(got.text.x), typed(got.text.y)];
+        assert.ok(x instanceof Float64Array && y instanceof Float64Array);
+        assert.equal(x.length, lines.length, args.join(' '));
+        assert.equal(y.length, lines.length, args.join(' '));
+        lines.forEach(([px, py], i) => {
+          // NaN is written "nan", whatever its sign: compare as numbers.
+          const same = (a, b) => Object.is(a, b) || (Number.isNaN(a) && Number.isNaN(b));
+          assert.ok(same(x[i], px), `${args} x[${i}]: ${x[i]} for ${px}`);
+          if (same(y[i], py)) return;
+          assert.ok(usesLibmSine.has(name) && Math.abs(y[i] - py) <= 1e-15, `${args} y[${i}]: ${y[i]} for ${py}`);
+          ++apart;
+        });
+      }
+    }
+    if (apart) t.diagnostic(`${apart} sine and cosine samples parted from the program's in the last digits`);
+  });
+
+  test('sample refuses what plot_function refuses, with its messages', async () => {
+    const cases = [
+      ['sinc', 0, 1, 10],
+      ['', 0, 1, 10],
+      ['sinc', 'x', 1, 0], // the name first, then LOWER, UPPER and N
+      ['unknown_function_1', 'x', 'y', 0],
+      ['unknown_function_1', '', 1, 10],
+      ['unknown_function_1', 0, '1e400', 10],
+      ['unknown_function_1', 0, 1, 0],
+      ['unknown_function_1', 0, 1, -1],
+      ['unknown_function_1', 0, 1, 1.5],
+      ['unknown_function_1', 0, 1, 2147483648],
+      ['unknown_function_1', 0, 1, 'ten'],
+      ['function_to_be_integrated', 0, 1, ''],
+    ];
+    for (const args of cases) {
+      const texts = args.map(String);
+      const want = expected('numeric/plot_function', ['--data', '--', ...texts, '-']);
+      assert.ok('error' in want, texts.join(' '));
+      assert.deepEqual(await call('sample', ...args), want, texts.join(' '));
+    }
+    // More points than the module's 2 GiB hold.
+    assert.deepEqual(await call('sample', 'unknown_function_1', 0, 1, 2147483647), { error: 'out of memory' });
+  });
+});
+
+describe('plotMarks', () => {
+  // f(x) as plot_function --data gives it: its one sample at x.
+  const f = (name, x) => printed(runNative('numeric/plot_function', ['--data', '--', name, String(x), String(x), '1', '-']).out.split('\t')[1]);
+  const multiples = (unit, from, to) => {
+    const places = [];
+    for (let k = Math.ceil(from / unit); k * unit <= to; ++k) places.push(k * unit);
+    return places;
+  };
+
+  test('marks where the pictures break the line, with plot_function’s values and limits there', async () => {
+    const pi = Math.PI;
+    const cases = [
+      // name, lower, upper, n, the jumps' places (null: not checked), ticks
+      ['heaviside_step_function', -1, 1, 1000, [0], []],
+      ['unknown_function_1', 0, 2, 20, [1], []],
+      ['function_to_be_integrated', -3, 3, 7, [1], []],
+      ['unknown_function_3', -10, 10, 1000, multiples(pi, -10, 10), ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_3', 10, -10, 333, multiples(pi, -10, 10).reverse(), ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_4', -7, 13, 500, multiples(2 * pi, -7, 13), ['-2π', '-π', '0', 'π', '2π', '3π', '4π']],
+      ['unknown_function_6', 0, 10, 1000, null, []],
+      ['unknown_function_2', -10, 10, 100, [], ['-3π', '-2π', '-π', '0', 'π', '2π', '3π']],
+      ['unknown_function_5', 0, 1, 10, [], []],
+      ['unknown_function_7', 0, 2 * pi, 64, [], ['0', 'π/2', 'π', '3π/2', '2π']],
+      ['unknown_function_6_interpolated', -20, 20, 1000, [], []],
+    ];
+    for (const [name, lower, upper, n, places, ticks] of cases) {
+      const label = `${name} ${lower} ${upper} ${n}`;
+      const got = await call('plotMarks', name, lower, upper, n);
+      assert.ok('text' in got, `${label}: ${got.error}`);
+      const marks = got.text;
+      if (places) assert.deepEqual(marks.jumps.map((j) => j.at), places, label);
+      else assert.ok(marks.jumps.length > 3, label);
+      assert.equal(marks.jumpsLeftOut, false, label);
+      assert.deepEqual(marks.ticks.map((t) => t.label), ticks, label);
+      for (const t of marks.ticks) {
+        const [, sign, times, over] = t.label.match(/^(-?)(\d*)π(?:\/(\d))?$/) ?? [null, '', '0', ''];
+        assert.equal(t.at, ((sign ? -1 : 1) * Number(times || 1) * pi) / Number(over || 1), `${label}: ${t.label}`);
+      }
+      const samples = runNative('numeric/plot_function', ['--data', '--', name, String(lower), String(upper), String(n), '-'])
+        .out.trimEnd().split('\n').map((line) => printed(line.split('\t')[0]));
+      const step = (upper - lower) / n;
+      const toward = Math.sign(step);
+      for (const jump of marks.jumps) {
+        const where = `${label} at ${jump.at}`;
+        // The value there, and the limits a trillionth of |x| away on the
+        // side of the samples before and after.
+        const near = 1e-12 * Math.max(1, Math.abs(jump.at));
+        assert.equal(jump.value, f(name, jump.at), where);
+        assert.equal(jump.before, f(name, jump.at - toward * near), where);
+        assert.equal(jump.after, f(name, jump.at + toward * near), where);
+        assert.ok(jump.before !== jump.value || jump.after !== jump.value, where);
+        // The samples before it, at it (within a quarter step), and after.
+        samples.forEach((x, i) => {
+          const side = i < jump.firstAt ? -1 : i < jump.firstAfter ? 0 : 1;
+          if (side === 0) assert.ok(Math.abs(x - jump.at) <= Math.abs(step) / 4, `${where}: sample ${i} at it`);
+          else assert.equal(Math.sign(toward * (x - jump.at)), side, `${where}: sample ${i}`);
+        });
+        assert.equal(jump.label, marks.jumps.length <= 3 ? jump.label : '', where);
+      }
+    }
+    // The points beside the dots, as the pictures label them.
+    assert.deepEqual((await call('plotMarks', 'heaviside_step_function', -1, 1, 1000)).text.jumps.map((j) => j.label), ['(0, 0.5)']);
+    assert.deepEqual((await call('plotMarks', 'unknown_function_1', 0, 2, 20)).text.jumps.map((j) => j.label), ['(1, 1)']);
+    // Samples a period, for the periodic ones: 2π over the step.
+    assert.equal((await call('plotMarks', 'unknown_function_3', -10, 10, 1000)).text.samplesPerPeriod, (2 * Math.PI) / (20 / 1000));
+    assert.equal((await call('plotMarks', 'heaviside_step_function', -10, 10, 1000)).text.samplesPerPeriod, 0);
+    // The x range, in increasing order.
+    const range = (await call('plotMarks', 'unknown_function_3', 10, -10, 100)).text;
+    assert.deepEqual([range.from, range.to], [-10, 10]);
+    // Too many jumps to mark, and samples that are not numbers.
+    const many = (await call('plotMarks', 'unknown_function_3', -1000, 1000, 1000)).text;
+    assert.deepEqual([many.jumpsLeftOut, many.jumps], [true, []]);
+    assert.equal((await call('plotMarks', 'unknown_function_3', '-inf', 0, 3)).text.notNumbers, 3);
+  });
+
+  test('refuses what plot_function refuses, with its messages', async () => {
+    for (const args of [['sinc', 0, 1, 10], ['unknown_function_1', 'x', 1, 10], ['unknown_function_1', 0, 1, 0]]) {
+      const want = expected('numeric/plot_function', ['--data', '--', ...args.map(String), '-']);
+      assert.deepEqual(await call('plotMarks', ...args), want, args.join(' '));
+    }
+  });
+});
+
 describe('the module', () => {
   test('loads once: load() gives the same calls, and the .wasm is fetched once', async () => {
     const same = await page.evaluate(async () => {
@@ -412,14 +766,26 @@ describe('the module', () => {
   const maze = readFileSync(path.join(mazesDir, 'maze_21x41.txt'), 'utf8');
   const allocating = [
     ['toBase', [{ bigint: INT64_MIN }, 2]],
+    ['toBaseSteps', [{ bigint: INT64_MIN }, 2]],
+    ['toBaseSteps', [255, 37]],
     ['shuffleStats', [52, 12]],
+    ['riffleOutcomes', [8]],
+    ['riffleOutcomes', [13]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41 }]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 41, algorithm: 'sidewinder' }]],
     ['mazeGenerate', [{ seed: 3, rows: 21, cols: 40 }]],
     ['mazeSolve', [maze]],
     ['mazeSolve', ['XXXXX\nX   X\nXXXX\n']],
+    ['mazeSearch', [maze]],
+    ['mazeSearch', ['X XXX\nX X X\nXXX X\n']],
     ['integrate', ['unknown_function_6', -3, 17, 1e-12]],
     ['integrate', ['sinc', 0, 1]],
+    ['sample', ['unknown_function_3', -10, 10, 1000]],
+    ['sample', ['sinc', 0, 1, 10]],
+    ['plotMarks', ['unknown_function_3', -10, 10, 1000]],
+    ['plotMarks', ['sinc', 0, 1, 10]],
+    ['functions', []],
+    ['functions', ['integrate']],
   ];
 
   test('answers "out of memory" wherever an allocation fails, and stays usable', async () => {
@@ -448,8 +814,8 @@ describe('the module', () => {
       await hooks('failAllocation', 0, { every: true });
       const got = await call(name, ...args);
       await hooks('failAllocation', -1);
-      assert.deepEqual(got, { error: 'out of memory' });
-      assert.deepEqual(await call(name, ...args), answers[i]);
+      assert.deepEqual(got, { error: 'out of memory' }, label);
+      assert.deepEqual(await call(name, ...args), answers[i], label);
     }
     assert.equal(await hooks('liveBlocks'), baseline);
   });

@@ -3,7 +3,7 @@
 // writes DIR/playground-{shuffles,maze,functions,numbers}.png.
 import path from 'node:path';
 
-import { launchChromium, servePlayground } from './page-support.mjs';
+import { launchChromium, serve, webDir } from './browser.mjs';
 
 const views = {
   shuffles: '#shuffles?cards=52&shuffles=12',
@@ -13,7 +13,7 @@ const views = {
 };
 
 const dir = process.argv[2] ?? 'docs';
-const server = await servePlayground();
+const server = await serve(webDir);
 const browser = await launchChromium();
 try {
   for (const [panel, hash] of Object.entries(views)) {
@@ -21,14 +21,14 @@ try {
     await page.goto(server.url + hash);
     await page.waitForFunction((p) => Number(document.getElementById(p).dataset.computed ?? 0) > 0, panel, { timeout: 60000 });
     if (panel === 'maze') await page.waitForSelector('#maze-canvas[data-route=shown]', { timeout: 120000 });
-    if (panel === 'shuffles') await page.waitForTimeout(300);
+    // The riffle played to its end.
+    if (panel === 'shuffles') await page.waitForFunction(() => document.getElementById('shuffles-riffle').dataset.played === 'done', null, { timeout: 30000 });
     await page.evaluate(() => document.activeElement?.blur());
     const file = path.join(dir, `playground-${panel}.png`);
     await page.screenshot({ path: file, fullPage: true });
     console.log(`wrote ${file}`);
     await page.close();
   }
-  if (server.standIns.size) console.log(`note: the native programs stood in for the engine's ${[...server.standIns].join(', ')}`);
 } finally {
   await browser.close();
   await server.close();

@@ -4,48 +4,45 @@
 // input, the address reproducing the view after a reload, the engine's
 // messages beside the controls, and the screenshots' pixels. Along the way
 // no console error and no failed request.
-//
-// The engine's calls that this build lacks are answered by the native
-// programs through page-support.mjs's stand-in; the tests say which were.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { launchChromium, native, servePlayground } from './page-support.mjs';
+import { launchChromium, runNative as native, serve, webDir } from './browser.mjs';
 import { count, decode, near } from './page-pixels.mjs';
 
 let server;
 let browser;
 const problems = [];
-let engineCalls;
 
 before(async () => {
-  server = await servePlayground();
+  server = await serve(webDir);
   browser = await launchChromium();
-  // Which calls the real engine has (not the stand-in's).
-  const page = await open('');
-  engineCalls = await page.evaluate(async () => Object.keys(await (await import('./etudes-engine.js')).load()));
-  await page.close();
 });
 
-after(async (t) => {
-  if (server?.standIns.size) {
-    const names = [...server.standIns].join(', ');
-    // Reported on the test runner's output, not a failure.
-    console.log(`# the native programs stood in for the engine's ${names}: this build's etudes.js lacks them`);
-  }
+after(async () => {
   await browser?.close();
   await server?.close();
-  void t;
 });
 
-// A new page at the address `hash`, recording problems.
+// A new page at the address `hash`, recording problems. A request that
+// closing the page cuts short (Chromium fetches the tab's icon late, after
+// the page's load) is no problem of the page's.
 async function open(hash) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 900 }, acceptDownloads: true });
+  let closing = false;
+  const close = page.close.bind(page);
+  page.close = (...args) => {
+    closing = true;
+    return close(...args);
+  };
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('requestfailed', (request) => {
+    if (!(closing && request.failure()?.errorText === 'net::ERR_ABORTED'))
+      problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`);
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
@@ -160,14 +157,44 @@ describe('shuffles', () => {
     await page.close();
   });
 
-  test('plays one riffle shuffle of a small deck from the engine’s outcomes', async (t) => {
-    if (!engineCalls.includes('riffleOutcomes')) return t.skip('the engine has no riffleOutcomes call yet');
+  test('plays one riffle shuffle of a small deck from the engine’s outcomes', async () => {
+    // The deck shown at the end of the animation.
+    const played = async (page) => {
+      await page.waitForFunction(() => document.getElementById('shuffles-riffle').dataset.played === 'done', null, { timeout: 20000 });
+      return (await page.textContent('#shuffles-riffle .stage')).match(/The shuffled deck: ([\d ]+)\./)[1].split(' ').map(Number);
+    };
+    // A riffle: the cards of an upper packet 1 .. k and of a lower one
+    // k + 1 .. n, both non-empty, each in its order.
+    const isRiffle = (order) =>
+      order.some((_, k) => k > 0 && order.filter((c) => c <= k).every((c, i) => c === i + 1) && order.filter((c) => c > k).every((c, i) => c === k + i + 1));
     const page = await open('#shuffles?cards=6&shuffles=3');
     await computed(page, 'shuffles', 0);
-    await page.waitForFunction(() => /The shuffled deck: /.test(document.getElementById('shuffles-riffle').textContent), null, { timeout: 20000 });
-    const order = (await page.textContent('#shuffles-riffle .stage')).match(/The shuffled deck: ([\d ]+)\./)[1].split(' ').map(Number);
+    let order = await played(page);
     assert.deepEqual([...order].sort((a, b) => a - b), [1, 2, 3, 4, 5, 6]);
+    assert.ok(isRiffle(order), String(order));
+    // Five cards, chosen by keyboard: one of shuffle_demo's 5-card lines.
+    const demo = native('deck/shuffle_demo', []).out.split('*** size = 5***\n')[1].trim().split('\n')
+      .map((line) => [...line.slice(1, -1)].map((c) => 'A2345'.indexOf(c) + 1).join(' '));
+    await tabTo(page, 'shuffles-riffle-cards');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.inputValue('#shuffles-riffle-cards'), '5');
+    for (let i = 0; i < 3; ++i) {
+      order = await played(page);
+      assert.ok(demo.includes(order.join(' ')), String(order));
+      await tabTo(page, 'shuffles-riffle-again');
+      await page.keyboard.press('Enter');
+    }
+    // The size chosen stays for a big deck; a big deck's panel opened anew
+    // plays a small deck of its own.
+    await submit(page, 'shuffles', { cards: '52', shuffles: '8' });
+    assert.equal((await played(page)).length, 5);
     await page.close();
+    const big = await open('#shuffles?cards=52&shuffles=12');
+    await computed(big, 'shuffles', 0);
+    order = await played(big);
+    assert.equal(order.length, 8);
+    assert.ok(isRiffle(order), String(order));
+    await big.close();
   });
 });
 
@@ -279,8 +306,7 @@ describe('mazes', () => {
     await page.close();
   });
 
-  test('shows the search spreading layer by layer before the route', async (t) => {
-    if (!engineCalls.includes('mazeSearch')) return t.skip('the engine has no mazeSearch call yet');
+  test('shows the search spreading layer by layer before the route', async () => {
     const page = await open('#maze?seed=7&rows=41&cols=81&algorithm=backtracker');
     await page.fill('#maze-speed', '0'); // one layer a second: slow enough to catch
     await page.waitForSelector('#maze-canvas[data-maze=drawn]');
@@ -295,16 +321,31 @@ describe('mazes', () => {
 });
 
 describe('functions', () => {
-  // The plot's columns that hold more of the curve's blue than a line
-  // across them would: a vertical stroke.
+  // The plot's columns with a run of the curve's blue taller than a dot
+  // (9 pixels) and a line across them: a vertical stroke.
   function verticalStrokes(image) {
     const columns = [];
     for (let x = 0; x < image.width; ++x) {
-      let n = 0;
-      for (let y = 0; y < image.height; ++y) if (near(image.at(x, y), [0, 114, 178], 40)) ++n;
-      if (n > 12) columns.push(x);
+      let run = 0;
+      let longest = 0;
+      for (let y = 0; y < image.height; ++y) {
+        run = near(image.at(x, y), [0, 114, 178], 40) ? run + 1 : 0;
+        longest = Math.max(longest, run);
+      }
+      if (longest > 14) columns.push(x);
     }
     return columns;
+  }
+
+  // The colour of the plot's canvas at the point (x, y) of its scales.
+  async function colourAt(page, plot, x, y) {
+    const [px, py] = await page.evaluate(([x, y]) => {
+      const u = document.getElementById('functions-chart').chart;
+      const canvas = document.querySelector('#functions-chart canvas').getBoundingClientRect();
+      const over = u.over.getBoundingClientRect();
+      return [over.left - canvas.left + u.valToPos(x, 'x'), over.top - canvas.top + u.valToPos(y, 'y')];
+    }, [x, y]);
+    return plot.at(Math.round(px), Math.round(py));
   }
 
   test('plots the samples without strokes at the jumps and shows integrate’s value', async () => {
@@ -326,6 +367,29 @@ describe('functions', () => {
       assert.deepEqual(verticalStrokes(plot), [], `${name}: no vertical stroke`);
       await page.close();
     }
+  });
+
+  test('marks each jump with a filled dot at its value and open dots at its limits, and π ticks', async () => {
+    const page = await open('#functions?name=heaviside_step_function&lower=-1&upper=1');
+    await computed(page, 'functions', 0);
+    const plot = await decode(page, await page.locator('#functions-chart canvas').screenshot());
+    const blue = (c) => near(c, [0, 114, 178], 40);
+    // heaviside_step_function: 0.5 at 0 (filled), 0 and 1 beside it (open).
+    assert.ok(blue(await colourAt(page, plot, 0, 0.5)), 'a filled dot at (0, 0.5)');
+    for (const y of [0, 1]) assert.ok(near(await colourAt(page, plot, 0, y), [255, 255, 255], 30), `an open dot at (0, ${y})`);
+    assert.match(await page.getAttribute('#functions-chart', 'aria-label'), /jumps at 0$/);
+    await page.goto(`${server.url}#functions?name=unknown_function_4&lower=-7&upper=13`);
+    await computed(page, 'functions', 0);
+    assert.match(await page.getAttribute('#functions-chart', 'aria-label'), /ticks at -2π, -π, 0, π, 2π, 3π, 4π; it jumps at -6.283, 0, 6.283, 12.57$/);
+    await page.close();
+  });
+
+  test('says so where plot_function and integrate read a name as two functions', async () => {
+    const page = await open('#functions?name=unknown_function_6&lower=0&upper=10');
+    await computed(page, 'functions', 0);
+    assert.match(await page.textContent('#functions-integral .note'), /held in steps.*interpolated/);
+    assert.doesNotMatch(await page.textContent('#functions-caption'), /shaded/);
+    await page.close();
   });
 
   test('a continuous function keeps its line whole', async () => {
@@ -382,14 +446,18 @@ describe('numbers', () => {
     await page.close();
   });
 
-  test('shows the digit steps and their count as to_base --steps gives them', async (t) => {
-    if (!engineCalls.includes('toBaseSteps')) return t.skip('the engine has no toBaseSteps call yet');
+  test('shows the digit steps and their count as to_base --steps gives them', async () => {
     const page = await open('#numbers?number=-255&base=16');
     await computed(page, 'numbers', 0);
     const [text, steps] = native('convert/to_base', ['--steps', '--', '-255', '16']).out.trimEnd().split('\n');
     assert.equal(await page.textContent('#numbers-result'), text);
     assert.match(await page.textContent('#numbers-steps caption'), new RegExp(`^${steps} digit steps`));
     assert.equal(await page.locator('#numbers-steps tbody tr').count(), Number(steps));
+    // Each step with the number it was handed and the digit it writes.
+    const rows = await page.$$eval('#numbers-steps tbody tr', (all) => all.map((row) => [...row.cells].map((c) => c.textContent)));
+    assert.deepEqual(rows, [['1', '255', 'F', '255 = 16 × 15 + F'], ['2', '15', 'F', '15 = 16 × 0 + F']]);
+    await submit(page, 'numbers', { number: '-9223372036854775808', base: '2' });
+    assert.equal(await page.locator('#numbers-steps tbody tr').count(), 64);
     await page.close();
   });
 });
@@ -402,13 +470,17 @@ describe('the page', () => {
       '#functions?name=unknown_function_3&lower=-10&upper=10': '#functions-integral',
       '#numbers?number=-255&base=16': '#numbers-result',
     };
+    // The maze's status line follows the search until the route is shown.
+    const settled = (page, panel) => (panel === 'maze' ? page.waitForSelector('#maze-canvas[data-route=shown]') : null);
     for (const [hash, shown] of Object.entries(views)) {
       const panel = hash.slice(1).split('?')[0];
       const page = await open(hash);
       await computed(page, panel, 0);
+      await settled(page, panel);
       const first = await page.textContent(shown);
       await page.reload();
       await computed(page, panel, 0);
+      await settled(page, panel);
       assert.equal(new URL(page.url()).hash, hash);
       assert.equal(await page.textContent(shown), first, hash);
       assert.equal(await page.isVisible(`#${panel}`), true);
