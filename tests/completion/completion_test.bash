@@ -29,14 +29,14 @@ touch maze.txt plot.m
 # complete LINE: the words of LINE (the last one, possibly empty, being
 # completed), split as bash splits them; prints the sorted offers on one line.
 complete_line() {
-  local line=$1 spec function
+  local line=$1 compspec function
   read -r -a COMP_WORDS <<<"${line//=/ = }"
   [[ $line == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMP_LINE=$line
   COMP_POINT=${#line}
-  spec=$(complete -p "${COMP_WORDS[0]##*/}")
-  function=${spec#*-F }
+  compspec=$(complete -p "${COMP_WORDS[0]##*/}")
+  function=${compspec#*-F }
   function=${function%% *}
   COMPREPLY=()
   "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
