@@ -67,7 +67,11 @@ ldconfig -p | grep -q 'libmaze_grid\.so\.0 ' || fail "libmaze_grid.so.0 is not i
 to_base --version | grep -qx "to_base (etudes) $upstream" || fail "to_base --version: $(to_base --version)"
 [ "$(to_base -- -255 16)" = "-FF" ] || fail "to_base -- -255 16 gives $(to_base -- -255 16)"
 [ "$(maze_generate --seed 7 21 41 | maze_solve --length)" -gt 0 ] || fail "maze_generate | maze_solve --length"
-for program in maze_expand maze_query plot_function integrate list_demo to_base shuffle_demo repeat_shuffle_demo shuffle_stats; do
+# (integrate is left out: its table of functions holds both modules' own
+# unknown_function_6, compiled into the program under names of their own,
+# since the two shared libraries export the same names and one process can
+# load only one of them.)
+for program in maze_expand maze_query plot_function list_demo to_base shuffle_demo repeat_shuffle_demo shuffle_stats; do
   ldd "/usr/bin/$program" | grep -Eq "lib[a-z_]+\.so\.0 => (/usr)?/lib/$multiarch/" ||
     fail "$program does not load a module's shared library from the system"
 done
