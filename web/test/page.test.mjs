@@ -25,22 +25,36 @@ after(async () => {
 });
 
 // A new page at the address `hash`, recording problems. A request that
-// closing the page cuts short (Chromium fetches the tab's icon late, after
-// the page's load) is no problem of the page's.
+// leaving the document cuts short is no problem of the page's. Chromium
+// fetches the tab's icon on its own, late, and drops that fetch whenever
+// the document goes away, sometimes reporting it only after the reload has
+// finished; that the icon is served at all is checked on its own below.
 async function open(hash) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 900 }, acceptDownloads: true });
-  let closing = false;
+  let leaving = false;
   const close = page.close.bind(page);
   page.close = (...args) => {
-    closing = true;
+    leaving = true;
     return close(...args);
   };
+  for (const method of ['reload', 'goto']) {
+    const original = page[method].bind(page);
+    page[method] = async (...args) => {
+      leaving = true;
+      try {
+        return await original(...args);
+      } finally {
+        leaving = false;
+      }
+    };
+  }
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('requestfailed', (request) => {
-    if (!(closing && request.failure()?.errorText === 'net::ERR_ABORTED'))
+    const aborted = request.failure()?.errorText === 'net::ERR_ABORTED';
+    if (!(aborted && (leaving || new URL(request.url()).pathname === '/icon.svg')))
       problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`);
   });
   page.on('response', (response) => {
@@ -282,19 +296,24 @@ describe('mazes', () => {
     await page.close();
   });
 
-  test('a 2001 × 2001 maze stays responsive: zoom and pan redraw at once', async () => {
+  // Responsive by construction, not by a timing: whatever the zoom, the
+  // canvas holds only what its box shows, never a picture of the whole maze.
+  test('a 2001 × 2001 maze stays responsive: zoom and pan draw only what is visible', async () => {
     const page = await open('#maze?seed=3&rows=2001&cols=2001&algorithm=backtracker');
     await computed(page, 'maze', 0);
     await page.waitForSelector('#maze-canvas[data-route=shown]', { timeout: 60000 });
     await page.focus('#maze-canvas');
-    const frame = () => page.evaluate(() => new Promise((resolve) => {
-      const start = performance.now();
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - start)));
+    const drawn = () => page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        const canvas = document.getElementById('maze-canvas');
+        const box = Math.ceil(canvas.clientWidth * devicePixelRatio) * Math.ceil(canvas.clientHeight * devicePixelRatio);
+        resolve({ pixels: canvas.width * canvas.height, box });
+      }));
     }));
     for (const key of ['+', '+', '+', 'ArrowLeft', 'ArrowDown', '-', '0']) {
       await page.keyboard.press(key);
-      const ms = await frame();
-      assert.ok(ms < 250, `a frame after ${key} took ${ms.toFixed(0)} ms`);
+      const { pixels, box } = await drawn();
+      assert.ok(pixels <= box && pixels < 2001 * 2001, `after ${key} the canvas holds ${pixels} pixels for a box of ${box}`);
     }
     await page.keyboard.press('+');
     await page.keyboard.press('+');
