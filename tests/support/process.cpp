@@ -231,6 +231,17 @@ Unprivileged as_nobody(const TempDir& dir, const std::string& program) {
   u.program = dir.file(fs::path(program).filename().string());
   fs::copy_file(program, u.program, fs::copy_options::overwrite_existing);
   chmod(u.program.c_str(), 0755);
+  // The build puts the shared libraries a program links beside it, and the
+  // program's run path names that folder, which nobody may not enter; the
+  // copies go with the program and the loader is told where they are.
+  for (const auto& entry : fs::directory_iterator(fs::path(program).parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("lib", 0) != 0 || name.find(".so") == std::string::npos) continue;
+    const std::string copy = dir.file(name);
+    fs::copy_file(fs::canonical(entry.path()), copy, fs::copy_options::overwrite_existing);
+    chmod(copy.c_str(), 0755);
+  }
+  u.options.env.emplace_back("LD_LIBRARY_PATH", dir.path());
   chmod(dir.path().c_str(), 0755);
   u.options.unprivileged = true;
   return u;
