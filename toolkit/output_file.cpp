@@ -232,6 +232,7 @@ std::FILE* OutputFile::stream() {
   if (stream_ != nullptr || fd_ < 0) return stream_;
   if (kind_ == Kind::standard_output) return stream_ = stdout;
   stream_ = fopencookie(this, "w", {nullptr, write_bytes, nullptr, close_descriptor});
+  if (stream_ == nullptr && write_error_ == 0) write_error_ = errno != 0 ? errno : ENOMEM;
   return stream_;
 }
 
@@ -333,6 +334,8 @@ bool OutputFile::commit() {
     // The first failed write's own reason; for standard output, whose
     // writes are not seen one by one, what errno holds, or EIO.
     error = write_error_ != 0 ? write_error_ : errno != 0 ? errno : EIO;
+  } else if (write_error_ != 0) {
+    ok = false, error = write_error_;  // the stream could not be made
   }
   if (ok && kind_ == Kind::replace && !finish_temporary()) ok = false, error = errno;
   if (kind_ != Kind::standard_output) {

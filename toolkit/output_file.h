@@ -50,7 +50,9 @@ class OutputFile {
   bool open(const char* path);
 
   // The stream to write (opened on first use); null with errno when the
-  // stream cannot be made.
+  // stream cannot be made, and commit then fails with that errno, so that a
+  // caller who writes nothing for want of a stream never puts an empty file
+  // in the old one's place.
   std::FILE* stream();
 
   // For a writer that opens its file by name itself (and closes it before

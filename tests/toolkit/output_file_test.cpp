@@ -3,6 +3,7 @@
 // is replaced.
 #include "output_file.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,19 @@
 #include <string>
 
 #include "process.h"
+
+// The test is linked with --wrap=fopencookie: the output's stream can be
+// made to fail as it would if the C library's own allocation failed, which
+// no injection into our allocations reaches.
+static bool fail_fopencookie = false;
+extern "C" std::FILE* __real_fopencookie(void* cookie, const char* mode, cookie_io_functions_t io);
+extern "C" std::FILE* __wrap_fopencookie(void* cookie, const char* mode, cookie_io_functions_t io) {
+  if (fail_fopencookie) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __real_fopencookie(cookie, mode, io);
+}
 
 namespace {
 
@@ -62,6 +76,25 @@ TEST(OutputFile, ReplacesTheFileOnlyWithAProducersWholeOutput) {
     EXPECT_EQ(read_file(path), c.delivered ? "body\nend\n" : "old\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   }
+}
+
+// A writer that gets no stream writes nothing; its commit must not put
+// that nothing in the old file's place.
+TEST(OutputFile, CommitFailsWhenTheStreamCouldNotBeMade) {
+  TempDir dir;
+  const std::string path = dir.file("maze");
+  write_file(path, "old\n");
+  OutputFile out;
+  ASSERT_TRUE(out.open(path.c_str()));
+  fail_fopencookie = true;
+  EXPECT_EQ(out.stream(), nullptr);
+  fail_fopencookie = false;
+  errno = 0;
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_EQ(out.failure(), OutputFile::Failure::write);
+  EXPECT_EQ(read_file(path), "old\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 }  // namespace
