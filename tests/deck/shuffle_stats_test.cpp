@@ -29,6 +29,7 @@ using etudes::test::matches_golden;
 using etudes::test::run;
 using etudes::test::run_into;
 using etudes::test::RunOptions;
+using etudes::test::RunResult;
 using namespace etudes::deck::stats;
 
 const std::string golden = TEST_SOURCE_DIR "/golden";
@@ -449,34 +450,42 @@ TEST(ShuffleStats, BadInput) {
 }
 
 // A build of the program whose n-th heap allocation fails: GMP's
-// allocations and repeat_shuffle's cut arrays. Nothing is printed.
+// allocations, the tables' containers and repeat_shuffle's cut arrays.
+// Nothing is printed.
 //
 // GMP cannot return from a failed allocation, so the program ends from
 // inside the arithmetic, its numbers still allocated: reachable, not lost,
 // but valgrind's leak check (the run wrapper of make test-valgrind) counts
 // them. Those cases run without a wrapper only.
 TEST(ShuffleStats, ReportsHeapFailureWithoutPrintingAnything) {
-  const char* wrapper = std::getenv("ETUDES_RUN_WRAPPER");
-  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
-  const struct {
-    const char* fail;
-    std::vector<std::string> args;
-    bool inside_gmp;
-  } cases[] = {
-      {"1", {"52", "12"}, true},
-      {"40", {"52", "12"}, true},
-      {"1", {"--enumerate", "4", "2"}, false},
-  };
-  for (const auto& c : cases) {
-    if (c.inside_gmp && wrapped) continue;
-    SCOPED_TRACE(std::string(c.fail) + " " + c.args[0]);
+  const auto failing = [](int n, const std::vector<std::string>& args) {
     RunOptions options;
-    options.env = {{"ETUDES_FAIL_ALLOC", c.fail}};
-    const auto r = run(SHUFFLE_STATS_FAILING_ALLOC_PATH, c.args, options);
+    options.env = {{"ETUDES_FAIL_ALLOC", std::to_string(n)}};
+    return run(SHUFFLE_STATS_FAILING_ALLOC_PATH, args, options);
+  };
+  const auto expect_out_of_memory = [](const RunResult& r) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "shuffle_stats: out of memory\n");
     EXPECT_EQ(r.out, "");
+  };
+  const char* wrapper = std::getenv("ETUDES_RUN_WRAPPER");
+  if (wrapper == nullptr || *wrapper == '\0') {
+    for (const int n : {1, 40}) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + " of 52 12");
+      expect_out_of_memory(failing(n, {"52", "12"}));
+    }
   }
+  // The enumeration fails in its own containers first, then inside
+  // repeatShuffle, which answers with ENOMEM rather than an exception: each
+  // allocation in turn, until the run needs none of them failed.
+  int n = 1;
+  for (; n < 200; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of --enumerate 2 2");
+    const auto r = failing(n, {"--enumerate", "2", "2"});
+    if (r.status == 0) break;
+    expect_out_of_memory(r);
+  }
+  EXPECT_LT(n, 200);
 }
 
 }  // namespace
