@@ -5,8 +5,7 @@
 // same range shaded and integrate's value, error estimate and verdict
 // beside it.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
-import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { clearMessages, element, fillForm, finished, formController, note, panelParts, showMessage } from './ui.js';
 
 // Points sampled across the range.
 const SAMPLES = 1000;
@@ -26,11 +25,8 @@ export default {
   optional: ['tolerance'],
   defaults: { name: 'unknown_function_3', lower: '-10', upper: '10', tolerance: DEFAULT_TOLERANCE },
   init(section, { commit }) {
-    const form = section.querySelector('form');
+    const { form, engine, busy, jobs } = panelParts(section);
     const select = form.elements.name;
-    const engine = new Engine();
-    const busy = new Busy(section.querySelector('.busy'), engine);
-    const jobs = new Jobs(engine);
     const chartBox = section.querySelector('#functions-chart');
     const caption = section.querySelector('#functions-caption');
     const integral = section.querySelector('#functions-integral');
@@ -156,19 +152,17 @@ export default {
     }
 
     select.addEventListener('change', () => form.requestSubmit());
-    form.addEventListener('submit', (event) => {
-      event.preventDefault();
-      compute(readForm(form, this.keys));
-    });
-
+    const controls = formController(form, this.keys, compute);
     return {
+      ...controls,
+      // The form shows the address's inputs at once; the list of names,
+      // asked of the engine, then replaces the select's options, and the
+      // form is filled again so that the address's name is chosen among them.
       show: async (state) => {
         fillForm(form, state);
         await list().catch(() => {});
-        fillForm(form, state);
-        compute(state);
+        controls.show(state);
       },
-      state: () => readForm(form, this.keys),
       visible: () => fitCharts(),
     };
   },

@@ -1,9 +1,8 @@
 // Mazes: maze_generate's maze, maze_solve's route, and the breadth-first
 // search behind it spreading layer by layer from the entrance, on a canvas
 // that pans and zooms.
-import { Engine } from './engine.js';
 import { MazeView } from './maze-view.js';
-import { Busy, Jobs, clearMessages, finished, fillForm, readForm, showMessage } from './ui.js';
+import { clearMessages, finished, formController, panelParts, showMessage } from './ui.js';
 
 const messageRules = [
   [/\bROWS\b/, 'rows'],
@@ -24,10 +23,7 @@ export default {
   keys: ['seed', 'rows', 'cols', 'algorithm'],
   defaults: { seed: '7', rows: '41', cols: '81', algorithm: 'backtracker' },
   init(section, { commit }) {
-    const form = section.querySelector('form');
-    const engine = new Engine();
-    const busy = new Busy(section.querySelector('.busy'), engine);
-    const jobs = new Jobs(engine);
+    const { form, engine, busy, jobs } = panelParts(section);
     const canvas = section.querySelector('#maze-canvas');
     const status = section.querySelector('#maze-status');
     const speed = section.querySelector('#maze-speed');
@@ -169,17 +165,8 @@ export default {
       save(await view.png(Math.max(1, Math.floor(1024 / longer))), `${name()}.png`);
     });
 
-    form.addEventListener('submit', (event) => {
-      event.preventDefault();
-      compute(readForm(form, this.keys));
-    });
-
     return {
-      show: (state) => {
-        fillForm(form, state);
-        compute(state);
-      },
-      state: () => readForm(form, this.keys),
+      ...formController(form, this.keys, compute),
       visible: () => view.resize(),
       view,
     };

@@ -1,8 +1,7 @@
 // Numbers: a 64-bit integer written in a base from 2 to 36 (to_base), with
 // the digit steps of the conversion: one recursion step per digit, each
 // handed its own copy of the number by the Increment_counter hook.
-import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, finished, element, fillForm, readForm, showMessage } from './ui.js';
+import { clearMessages, element, finished, formController, panelParts, showMessage } from './ui.js';
 
 const messageRules = [
   [/\bbase\b/i, 'base'],
@@ -14,10 +13,7 @@ export default {
   keys: ['number', 'base'],
   defaults: { number: '-255', base: '16' },
   init(section, { commit }) {
-    const form = section.querySelector('form');
-    const engine = new Engine();
-    const busy = new Busy(section.querySelector('.busy'), engine);
-    const jobs = new Jobs(engine);
+    const { form, engine, busy, jobs } = panelParts(section);
     const result = section.querySelector('#numbers-result');
     const stepsBox = section.querySelector('#numbers-steps');
 
@@ -102,17 +98,8 @@ export default {
       );
     }
 
-    form.addEventListener('submit', (event) => {
-      event.preventDefault();
-      compute(readForm(form, this.keys));
-    });
-
     return {
-      show: (state) => {
-        fillForm(form, state);
-        compute(state);
-      },
-      state: () => readForm(form, this.keys),
+      ...formController(form, this.keys, compute),
     };
   },
 };

@@ -2,8 +2,7 @@
 // (shuffle_stats), as a chart, the table itself, and one riffle shuffle
 // of a small deck played out card by card.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
-import { Engine } from './engine.js';
-import { Busy, Jobs, clearMessages, finished, element, fillForm, note, readForm, showMessage } from './ui.js';
+import { clearMessages, element, finished, formController, note, panelParts, showMessage } from './ui.js';
 
 // The deck counts as close to random once its total variation distance is
 // below one half: the usual reading of the Bayer–Diaconis table, where 52
@@ -25,10 +24,7 @@ export default {
   keys: ['cards', 'shuffles'],
   defaults: { cards: '52', shuffles: '12' },
   init(section, { commit }) {
-    const form = section.querySelector('form');
-    const engine = new Engine();
-    const busy = new Busy(section.querySelector('.busy'), engine);
-    const jobs = new Jobs(engine);
+    const { form, engine, busy, jobs } = panelParts(section);
     const chartBox = section.querySelector('#shuffles-chart');
     const caption = section.querySelector('#shuffles-caption');
     const meaning = section.querySelector('#shuffles-meaning');
@@ -126,17 +122,8 @@ export default {
       });
     again.addEventListener('click', replay);
     riffleCards.addEventListener('change', replay);
-    form.addEventListener('submit', (event) => {
-      event.preventDefault();
-      compute(readForm(form, this.keys));
-    });
-
     return {
-      show: (state) => {
-        fillForm(form, state);
-        compute(state);
-      },
-      state: () => readForm(form, this.keys),
+      ...formController(form, this.keys, compute),
       visible: () => fitCharts(),
     };
   },

@@ -1,7 +1,36 @@
 // What every panel does alike: reading its form, showing the engine's
 // message beside the control it is about, and the busy line with its
 // progress and its Cancel button.
-import { Cancelled } from './engine.js';
+import { Cancelled, Engine } from './engine.js';
+
+// What every panel starts with: its form, an engine of its own (a worker,
+// so that cancelling one panel's work leaves the others'), the busy line
+// and the runner of its one job.
+export function panelParts(section) {
+  const engine = new Engine();
+  return {
+    form: section.querySelector('form'),
+    engine,
+    busy: new Busy(section.querySelector('.busy'), engine),
+    jobs: new Jobs(engine),
+  };
+}
+
+// Wires the form's submit to `compute` and gives the controller's show
+// (fill the form from an address's state, then compute) and state.
+export function formController(form, keys, compute) {
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    compute(readForm(form, keys));
+  });
+  return {
+    show: (state) => {
+      fillForm(form, state);
+      compute(state);
+    },
+    state: () => readForm(form, keys),
+  };
+}
 
 // The form's controls' texts, by name, as typed: the engine reads them as
 // the program reads its arguments.
