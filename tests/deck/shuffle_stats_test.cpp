@@ -469,21 +469,25 @@ TEST(ShuffleStats, ReportsHeapFailureWithoutPrintingAnything) {
     EXPECT_EQ(r.out, "");
   };
   const char* wrapper = std::getenv("ETUDES_RUN_WRAPPER");
-  if (wrapper == nullptr || *wrapper == '\0') {
+  const bool wrapped = wrapper != nullptr && *wrapper != '\0';
+  if (!wrapped) {
     for (const int n : {1, 40}) {
       SCOPED_TRACE("allocation " + std::to_string(n) + " of 52 12");
       expect_out_of_memory(failing(n, {"52", "12"}));
     }
   }
   // The enumeration fails in its own containers first, then inside
-  // repeatShuffle, which answers with ENOMEM rather than an exception: each
-  // allocation in turn, until the run needs none of them failed.
+  // repeatShuffle, which answers with ENOMEM rather than an exception, and
+  // last in GMP's sums of the tallies: each allocation in turn, until the
+  // run needs none of them failed. Under a wrapper only the first, which
+  // comes before GMP's.
   int n = 1;
   for (; n < 200; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of --enumerate 2 2");
     const auto r = failing(n, {"--enumerate", "2", "2"});
     if (r.status == 0) break;
     expect_out_of_memory(r);
+    if (wrapped) return;
   }
   EXPECT_LT(n, 200);
 }
