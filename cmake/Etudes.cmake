@@ -144,8 +144,6 @@ endfunction()
 function(etudes_program name)
   cmake_parse_arguments(A "NO_INSTALL" "SUBSYSTEM" "SOURCES;LINK;DEFINES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  # --version prints the project's one version.
-  target_compile_definitions(${name} PRIVATE ETUDES_VERSION="${PROJECT_VERSION}")
   if(A_SUBSYSTEM)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${A_SUBSYSTEM})
   endif()

@@ -12,9 +12,6 @@ namespace etudes::toolkit {
 
 namespace {
 
-constexpr int help_code = 0x100;
-constexpr int version_code = 0x101;
-
 // Whether the argument is an operand: not an option (a plain word, "-"
 // alone), or a negative number: -5, -.5, -1e3, also -inf and -nan, which
 // the programs that read real numbers take. (No program has a short
@@ -32,15 +29,16 @@ bool is_operand(const char* argument) {
 // in their order.
 void move_to_end(char** argv, int from, int argc) { std::rotate(argv + from, argv + from + 1, argv + argc); }
 
-}  // namespace
-
-void print_help_or_version(const Program& p, bool help) {
+// Writes --help or --version to stdout and exits 0 (1 if stdout fails).
+[[noreturn]] void print_help_or_version(const Program& p, bool help) {
   if (help)
     printf("Usage: %s %s\n%s", p.name, p.usage, p.description);
   else
     printf("%s (etudes) %s\n", p.name, ETUDES_VERSION);
   exit(check_stdout(p));
 }
+
+}  // namespace
 
 int parse_option_list(const Program& p, int argc, char** argv, const option* all, Operands operands,
                       void (*call)(void* context, int code, const char* argument), void* context) {

@@ -23,8 +23,9 @@ enum class Operands {
 int parse_option_list(const Program& p, int argc, char** argv, const option* all, Operands operands,
                       void (*call)(void* context, int code, const char* argument), void* context);
 
-// Writes --help or --version to stdout and exits 0 (1 if stdout fails).
-[[noreturn]] void print_help_or_version(const Program& p, bool help);
+// The codes parse_option_list gives --help and --version.
+inline constexpr int help_code = 0x100;
+inline constexpr int version_code = 0x101;
 
 // Parses the options with getopt_long. `options` lists the program's own
 // long options (none has a short form), ending with {nullptr, 0, nullptr,
@@ -39,7 +40,6 @@ template <std::size_t N, class OnOption>
 int parse_options(const Program& p, int argc, char** argv, const option (&options)[N], OnOption on_option,
                   Operands operands = Operands::anywhere) {
   static_assert(N >= 1, "the option list ends with {nullptr, 0, nullptr, 0}");
-  enum { help_code = 0x100, version_code };
   option all[N + 2];
   for (std::size_t i = 0; i + 1 < N; ++i) all[i] = options[i];
   all[N - 1] = {"help", no_argument, nullptr, help_code};

@@ -52,8 +52,6 @@ int run_program(const Program& program, int argc, char** argv, int (*body)(int, 
   return status;
 }
 
-const Program& current_program() { return *running; }
-
 void report(const Program& p, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -105,7 +103,7 @@ int check_stdout(const Program& p) {
 
 void exit_if_stdout_failed() {
   if (!ferror(stdout)) return;
-  stdout_failed(*running, errno != 0 ? errno : EIO);
+  stdout_failed(*running, errno);
   exit(1);
 }
 

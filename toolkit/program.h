@@ -40,10 +40,6 @@ struct Program {
 //   stays as it was).
 int run_program(const Program& program, int argc, char** argv, int (*body)(int argc, char** argv));
 
-// The program run_program runs: for code, such as a hook a module calls,
-// that has no Program at hand.
-const Program& current_program();
-
 // "NAME: MESSAGE" (printf-style) and a newline on stderr.
 [[gnu::format(printf, 2, 3)]] void report(const Program& p, const char* format, ...);
 
