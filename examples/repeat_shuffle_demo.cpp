@@ -163,7 +163,7 @@ int run(int argc, char** argv) {
     std::fputs(" lines, ", stdout);
     bytes.print(stdout);
     std::fputs(" bytes\n", stdout);
-    return toolkit::check_stdout(program);
+    return 0;
   }
   if (bytes.exceeds(terminal_warning_bytes) && isatty(STDOUT_FILENO)) {
     std::fprintf(stderr, "%s: warning: writing more than 1 GiB to a terminal (", program.name);

@@ -56,9 +56,9 @@ int run(int argc, char** argv) {
                            : toolkit::fail(program, "%s", std::strerror(errno));
   std::printf("%s\n", text);
   std::free(text);
-  if (std::ferror(stdout)) return toolkit::check_stdout(program);
+  if (std::ferror(stdout)) return 1;
   if (show_steps) std::printf("%ld\n", steps);
-  return toolkit::check_stdout(program);
+  return 0;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // printing what is left after each step.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "list_queue.h"
@@ -37,10 +36,6 @@ int output_error() {
   return errno != 0 ? errno : EIO;
 }
 
-// Flushes stdout and gives `status`, or 1 when standard output could not
-// be written.
-int finish(int status) { return toolkit::check_stdout(program) != 0 ? 1 : status; }
-
 int run(int argc, char** argv) {
   if (argc < 2) return 1;
   // The output is a few lines of up to every word; a larger buffer halves
@@ -61,7 +56,7 @@ int run(int argc, char** argv) {
     // Release whichever list did fill, so that nothing is lost.
     lnode_destroy(stack, nullptr);
     lnode_destroy(queue, nullptr);
-    return finish(1);
+    return 1;
   }
 
   lnode_print(stack, print);
@@ -83,7 +78,7 @@ int run(int argc, char** argv) {
     lnode_destroy(queue, nullptr);
     return toolkit::stdout_failed(program, error);
   }
-  return finish(0);
+  return 0;
 }
 
 }  // namespace

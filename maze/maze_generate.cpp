@@ -117,7 +117,7 @@ int run(int argc, char** argv) {
   if (strcmp(algorithm, "help") == 0) {
     for (const CarveAlgorithmName& a : etudes::maze::carve_algorithms)
       printf("%-12s %s\n", a.name, a.summary);
-    return toolkit::check_stdout(program);
+    return 0;
   }
   CarveAlgorithm chosen = CarveAlgorithm::backtracker;
   std::string bad = etudes::maze::read_carve_algorithm(algorithm, chosen);

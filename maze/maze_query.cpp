@@ -77,8 +77,8 @@ int run(int argc, char** argv) {
   printf("total written number = %d\n", ask([&] { return Represent_maze_in_one_line(operand[1], fptr); }));
 
   fclose(fptr);
-  if (read_error != 0) return fail(program, "cannot read '%s': %s", operand[0], strerror(read_error));
-  return toolkit::check_stdout(program);
+  if (read_error != 0) return toolkit::fail_file(program, "cannot read", operand[0], read_error);
+  return 0;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ const toolkit::Program program{
 int list_functions() {
   const std::string list = numeric::function_list(numeric::Dialect::sample_functions);
   std::fwrite(list.data(), 1, list.size(), stdout);
-  return toolkit::check_stdout(program);
+  return 0;
 }
 
 int run(int argc, char** argv) {
