@@ -13,11 +13,6 @@ namespace etudes::numeric {
 
 namespace {
 
-// "WHAT: 'TEXT'AFTER", as the toolkit's reject() words a bad operand.
-std::string rejected(const char* what, std::string_view text, const char* after = "") {
-  return std::string(what) + ": '" + std::string(text) + "'" + after;
-}
-
 // Whether any of the digits is not 0.
 bool any_nonzero(const char* digits) {
   for (; *digits >= '0' && *digits <= '9'; ++digits)
@@ -31,18 +26,20 @@ std::string read_integrate_operands(std::optional<std::string_view> tolerance, s
                                     std::string_view lower, std::string_view upper,
                                     IntegrateOperands& operands) {
   using toolkit::parse_operand;
+  using toolkit::rejected_operand;
   if (tolerance) {
     const auto t = parse_operand<double>(*tolerance);
     if (!t || !(*t >= 1e-15 && *t <= 0.1))
-      return rejected("the tolerance is not a number from 1e-15 to 0.1", *tolerance);
+      return rejected_operand("the tolerance is not a number from 1e-15 to 0.1", *tolerance);
     operands.tolerance = *t;
   }
   operands.f = find_function(name, Dialect::sample_functions).function;
-  if (operands.f == nullptr) return rejected("unknown function", name, " (integrate --list names them)");
+  if (operands.f == nullptr)
+    return rejected_operand("unknown function", name, " (integrate --list names them)");
   const auto from = parse_operand<double>(lower);
-  if (!from || !std::isfinite(*from)) return rejected("LOWER is not a finite number", lower);
+  if (!from || !std::isfinite(*from)) return rejected_operand("LOWER is not a finite number", lower);
   const auto to = parse_operand<double>(upper);
-  if (!to || !std::isfinite(*to)) return rejected("UPPER is not a finite number", upper);
+  if (!to || !std::isfinite(*to)) return rejected_operand("UPPER is not a finite number", upper);
   operands.lower = *from;
   operands.upper = *to;
   return {};

@@ -209,7 +209,7 @@ void first_error_line(const char* log_path, char (&detail)[256]) {
 
 }  // namespace
 
-const char* image_name(ImageFormat format) { return format == ImageFormat::png ? "image.png" : "image.svg"; }
+const char* image_name(ImageFormat format) { return (format == ImageFormat::png ? png_look : svg_look).file; }
 
 FigureResult draw_figure(const toolkit::ScratchFolder& scratch, const FigureRequest& request) {
   FigureResult result;

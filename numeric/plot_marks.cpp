@@ -89,6 +89,7 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
   PlotMarks marks;
   marks.samples = n;
   const double steps = (upper - lower) / static_cast<double>(n);
+  const double toward = steps < 0 ? -1 : 1;  // the samples' direction
   if (f.cycle > 0 && steps != 0 && std::isfinite(steps)) marks.per_cycle = f.cycle / std::fabs(steps);
   if (std::isfinite(lower) && std::isfinite(upper) && lower != upper) {
     marks.from = std::fmin(lower, upper);
@@ -101,7 +102,6 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
     }
     // In the samples' order, each with the limit on their side first.
     if (steps < 0) std::reverse(places.begin(), places.end());
-    const double toward = steps < 0 ? -1 : 1;
     for (const double at : places) {
       const JumpMark jump{at, f.f(at), f.f(at - toward * nearness(at)), f.f(at + toward * nearness(at)), n,
                           n,  {}};
@@ -116,7 +116,6 @@ PlotMarks plot_marks(const Integrand& f, double lower, double upper, int n) {
   // it is that near, or a quarter step near when the samples are closer.
   std::size_t reached = 0, passed = 0;
   long k = 0;
-  const double toward = steps < 0 ? -1 : 1;
   auto& jumps = marks.jumps;
   const auto at_jump = [&](const JumpMark& j) { return std::fmin(nearness(j.at), std::fabs(steps) / 4); };
   sample_points(f.f, lower, upper, n, [&](double x, double y) {

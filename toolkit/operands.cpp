@@ -41,4 +41,8 @@ std::optional<double> parse_real(std::string_view s) {
   return value;
 }
 
+std::string rejected_operand(const char* what, std::string_view text, const char* after) {
+  return std::string(what) + ": '" + std::string(text) + "'" + after;
+}
+
 }  // namespace etudes::toolkit

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -22,6 +23,11 @@ namespace etudes::toolkit {
 // from_chars for double): fast_float's, which the native library's own
 // from_chars is built on, so the values are the same.
 std::optional<double> parse_real(std::string_view s);
+
+// "WHAT: 'TEXT'AFTER": a bad operand in the words reject() prints, for a
+// core that hands its message back rather than printing it (the programs'
+// cores, which the WebAssembly engine calls too).
+std::string rejected_operand(const char* what, std::string_view text, const char* after = "");
 
 // The whole text as a T (double or a whole-number type); nullopt for an
 // empty text, junk (digits followed by anything else included), or a value
