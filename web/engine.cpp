@@ -195,6 +195,15 @@ void append_json_number(std::string& json, double x) {
 // quoted("-")): mazeSolve's maze stands where maze_solve reads it.
 constexpr char standard_input[] = "standard input";
 
+// maze_solve's message for a maze on standard input that it could not
+// solve; none when it was solved. Memory running out is thrown.
+std::optional<std::string> solve_refusal(const etudes::maze::SolveResult& result) {
+  namespace maze = etudes::maze;
+  if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
+  if (result.status == maze::SolveStatus::solved) return std::nullopt;
+  return formatted(maze::solve_failure_format, standard_input, maze::describe_solve_failure(result.status));
+}
+
 }  // namespace
 
 namespace {
@@ -380,10 +389,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_maze_solve(const char* text, std::uint32_t s
     // Solved in the reply, a copy of the maze.
     Reply solved(answer, std::string_view(text, size));
     const maze::SolveResult result = maze::solve_maze(solved.bytes(), shape.rows, shape.cols);
-    if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
-    if (result.status != maze::SolveStatus::solved)
-      return Reply(error, formatted(maze::solve_failure_format, standard_input,
-                                    maze::describe_solve_failure(result.status)));
+    if (const auto refusal = solve_refusal(result)) return Reply(error, *refusal);
     return solved;
   });
 }
@@ -405,10 +411,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_maze_search(const char* text, std::uint32_t 
     std::string solved(text, size);
     maze::SearchLog log{cells.data(), layers.data(), 0, 0};
     const maze::SolveResult result = maze::solve_maze_recording(solved.data(), shape.rows, shape.cols, log);
-    if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
-    if (result.status != maze::SolveStatus::solved)
-      return Reply(error, formatted(maze::solve_failure_format, standard_input,
-                                    maze::describe_solve_failure(result.status)));
+    if (const auto refusal = solve_refusal(result)) return Reply(error, *refusal);
     const std::uint32_t counts[2] = {static_cast<std::uint32_t>(log.cell_count),
                                      static_cast<std::uint32_t>(log.layer_count)};
     Reply reply(answer, sizeof counts + sizeof(std::uint32_t) * (log.cell_count + log.layer_count));

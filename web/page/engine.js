@@ -21,7 +21,7 @@ export class Engine {
     this.nextId = 1;
     this.ready = new Promise((resolve, reject) => {
       this.worker.onmessage = ({ data }) => {
-        if ('ready' in data) resolve(new Set(data.ready));
+        if ('ready' in data) resolve();
         else if ('failed' in data) reject(new Error(`the engine did not load: ${data.failed}`));
         else this.settle(data);
       };

@@ -5,7 +5,7 @@
 // same range shaded and integrate's value, error estimate and verdict
 // beside it.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
-import { clearMessages, element, fillForm, finished, formController, note, panelParts, showMessage } from './ui.js';
+import { element, fillForm, formController, note, panelParts } from './ui.js';
 
 // Points sampled across the range.
 const SAMPLES = 1000;
@@ -25,7 +25,7 @@ export default {
   optional: ['tolerance'],
   defaults: { name: 'unknown_function_3', lower: '-10', upper: '10', tolerance: DEFAULT_TOLERANCE },
   init(section, { commit }) {
-    const { form, engine, busy, jobs } = panelParts(section);
+    const { form, engine, busy, run } = panelParts(section, { commit, rules: messageRules, fallback: 'name' });
     const select = form.elements.name;
     const chartBox = section.querySelector('#functions-chart');
     const caption = section.querySelector('#functions-caption');
@@ -49,37 +49,25 @@ export default {
       return catalogue;
     }
 
-    async function compute(state) {
-      clearMessages(form);
-      commit(state);
-      await jobs.run(async (stale) => {
-        try {
-          busy.show('Sampling and integrating…');
-          const functions = await list();
-          if (stale()) return;
-          const { x, y } = await engine.call('sample', state.name, state.lower, state.upper, SAMPLES);
-          if (stale()) return;
-          const answer = await engine.call('integrate', state.name, state.lower, state.upper, state.tolerance);
-          if (stale()) return;
-          const marks = await engine.call('plotMarks', state.name, state.lower, state.upper, SAMPLES);
-          if (stale()) return;
-          // A name the two programs read as two functions (unknown_function_6)
-          // is plotted as plot_function reads it and integrated as integrate
-          // does: then the plot's area is not the integral, and is not shaded.
-          const plotted = functions.plotted.get(state.name);
-          const integrated = functions.integrated.get(state.name);
-          const same = !plotted || !integrated || plotted.description === integrated.description;
-          plot(state, x, y, marks, same);
-          showIntegral(state, answer, same ? null : { plotted, integrated });
-        } catch (error) {
-          if (stale() || error.name === 'Cancelled') return;
-          showMessage(form, error.message, messageRules, 'name');
-        } finally {
-          if (!stale()) {
-            busy.hide();
-            finished(section);
-          }
-        }
+    function compute(state) {
+      return run(state, async (stale) => {
+        busy.show('Sampling and integrating…');
+        const functions = await list();
+        if (stale()) return;
+        const { x, y } = await engine.call('sample', state.name, state.lower, state.upper, SAMPLES);
+        if (stale()) return;
+        const answer = await engine.call('integrate', state.name, state.lower, state.upper, state.tolerance);
+        if (stale()) return;
+        const marks = await engine.call('plotMarks', state.name, state.lower, state.upper, SAMPLES);
+        if (stale()) return;
+        // A name the two programs read as two functions (unknown_function_6)
+        // is plotted as plot_function reads it and integrated as integrate
+        // does: then the plot's area is not the integral, and is not shaded.
+        const plotted = functions.plotted.get(state.name);
+        const integrated = functions.integrated.get(state.name);
+        const same = !plotted || !integrated || plotted.description === integrated.description;
+        plot(state, x, y, marks, same);
+        showIntegral(state, answer, same ? null : { plotted, integrated });
       });
     }
 

@@ -60,8 +60,7 @@ function route() {
   }
   const control = controller(panel);
   // A bare #maze keeps what the panel shows, or its defaults.
-  const state = Object.keys(given).length === 0 && control.state ? { ...control.state() } : { ...panel.defaults, ...given };
-  for (const key of panel.keys) state[key] ??= panel.defaults[key];
+  const state = Object.keys(given).length === 0 ? control.state() : { ...panel.defaults, ...given };
   const where = address(panel, state);
   if (location.hash !== where) history.replaceState(null, '', where);
   document.title = `${document.getElementById(`${panel.name}-title`).textContent} · etudes playground`;

@@ -5,7 +5,7 @@
 // the part in view, scaled up without smoothing, so a 2001 × 2001 maze pans
 // and zooms as smoothly as a small one.
 
-export const MARGIN = 2;
+const MARGIN = 2;
 
 // The colours of maze_render(1), and the search's two blues.
 const PALETTE = {
@@ -16,7 +16,7 @@ const PALETTE = {
   reached: [204, 229, 245], // cells the search has reached
   frontier: [86, 180, 233], // Okabe–Ito sky blue: the layer reached last
 };
-export const ROUTE_CSS = 'rgb(230, 159, 0)';
+const ROUTE_CSS = 'rgb(230, 159, 0)';
 
 export class MazeView {
   constructor(canvas) {
@@ -32,21 +32,17 @@ export class MazeView {
     this.listen();
   }
 
-  // Shows a maze text (maze_generate's or maze_solve's): one line per row,
-  // one byte per cell.
+  // Takes the shape and the openings of a maze text (maze_generate's or
+  // maze_solve's: one line per row, one byte per cell) and fits it in view:
+  // an image all margin, whose cells paintText then paints.
   setMaze(text) {
     const lines = text.endsWith('\n') ? text.slice(0, -1).split('\n') : text.split('\n');
     this.rows = lines.length;
     this.cols = lines[0].length;
-    this.text = text;
     this.width = this.cols + 2 * MARGIN;
     this.height = this.rows + 2 * MARGIN;
     this.image = new ImageData(this.width, this.height);
     this.image.data.fill(255);
-    for (let r = 0; r < this.rows; ++r) {
-      const line = lines[r];
-      for (let c = 0; c < this.cols; ++c) this.paint(r, c, colourOf(line.charCodeAt(c)));
-    }
     this.openings = findOpenings(lines);
     this.offscreen = new OffscreenCanvas(this.width, this.height);
     this.offscreen.getContext('2d').putImageData(this.image, 0, 0);
@@ -78,14 +74,13 @@ export class MazeView {
     for (let i = from; i < to; ++i) this.paint(Math.floor(offsets[i] / line), offsets[i] % line, PALETTE[kind]);
   }
 
-  // Paints every cell as the text `text` has it (a solved maze: the route).
+  // Paints every cell as the text `text` has it (a solved maze: the route);
+  // redraw shows it.
   paintText(text) {
     this.dirty = { r0: 0, r1: this.rows - 1, c0: 0, c1: this.cols - 1 };
     const line = this.cols + 1;
     for (let r = 0; r < this.rows; ++r)
       for (let c = 0; c < this.cols; ++c) this.paint(r, c, colourOf(text.charCodeAt(r * line + c)));
-    this.text = text;
-    this.redraw();
   }
 
   // Copies the painted cells into the offscreen image and draws.
@@ -169,12 +164,18 @@ export class MazeView {
       ctx.drawImage(this.offscreen, x0, y0, x1 - x0, y1 - y0,
         (x0 - this.left) * s, (y0 - this.top) * s, (x1 - x0) * s, (y1 - y0) * s);
     }
+    this.fillArrows(ctx, s, this.left, this.top);
+  }
+
+  // The arrows at the openings, at `scale` pixels per cell with the cell
+  // coordinate (left, top) at the context's origin.
+  fillArrows(ctx, scale, left, top) {
     ctx.fillStyle = ROUTE_CSS;
     for (const arrow of this.openings) {
       ctx.beginPath();
       arrow.forEach(([x, y], i) => {
-        const px = (x + MARGIN - this.left) * s;
-        const py = (y + MARGIN - this.top) * s;
+        const px = (x + MARGIN - left) * scale;
+        const py = (y + MARGIN - top) * scale;
         if (i === 0) ctx.moveTo(px, py);
         else ctx.lineTo(px, py);
       });
@@ -190,13 +191,7 @@ export class MazeView {
     const ctx = canvas.getContext('2d');
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(this.offscreen, 0, 0, canvas.width, canvas.height);
-    ctx.fillStyle = ROUTE_CSS;
-    for (const arrow of this.openings) {
-      ctx.beginPath();
-      arrow.forEach(([x, y], i) => (i === 0 ? ctx.moveTo : ctx.lineTo).call(ctx, (x + MARGIN) * scale, (y + MARGIN) * scale));
-      ctx.closePath();
-      ctx.fill();
-    }
+    this.fillArrows(ctx, scale, 0, 0);
     return canvas.convertToBlob({ type: 'image/png' });
   }
 
@@ -243,17 +238,6 @@ export class MazeView {
         action();
       }
     });
-  }
-
-  // The cell in view at the canvas point (x, y), CSS pixels: { row, col }
-  // of the maze (negative or beyond it in the margin).
-  cellAt(x, y) {
-    return { row: Math.floor(this.top + y / this.scale) - MARGIN, col: Math.floor(this.left + x / this.scale) - MARGIN };
-  }
-
-  // The canvas point (CSS pixels) of the centre of cell (row, col).
-  pointOf(row, col) {
-    return { x: (col + MARGIN + 0.5 - this.left) * this.scale, y: (row + MARGIN + 0.5 - this.top) * this.scale };
   }
 }
 

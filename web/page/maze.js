@@ -2,7 +2,7 @@
 // search behind it spreading layer by layer from the entrance, on a canvas
 // that pans and zooms.
 import { MazeView } from './maze-view.js';
-import { clearMessages, finished, formController, panelParts, showMessage } from './ui.js';
+import { formController, panelParts } from './ui.js';
 
 const messageRules = [
   [/\bROWS\b/, 'rows'],
@@ -23,7 +23,7 @@ export default {
   keys: ['seed', 'rows', 'cols', 'algorithm'],
   defaults: { seed: '7', rows: '41', cols: '81', algorithm: 'backtracker' },
   init(section, { commit }) {
-    const { form, engine, busy, jobs } = panelParts(section);
+    const { form, engine, busy, run } = panelParts(section, { commit, rules: messageRules, fallback: 'rows' });
     const canvas = section.querySelector('#maze-canvas');
     const status = section.querySelector('#maze-status');
     const speed = section.querySelector('#maze-speed');
@@ -31,7 +31,7 @@ export default {
     const replay = section.querySelector('#maze-replay');
     const view = new MazeView(canvas);
     const downloads = ['#maze-download-text', '#maze-download-solved', '#maze-download-png'].map((s) => section.querySelector(s));
-    let maze = null; // { state, text, solved, search, length }
+    let maze = null; // { state, text, solved, search, route }
     let animation = 0;
 
     const showSpeed = () => {
@@ -50,12 +50,11 @@ export default {
     }
     enable(false);
 
-    async function compute(state) {
-      clearMessages(form);
-      commit(state);
+    function compute(state) {
       stopSearch();
-      await jobs.run(async (stale) => {
-        try {
+      return run(
+        state,
+        async (stale) => {
           busy.show(`Generating a ${state.rows} × ${state.cols} maze…`, 0);
           const text = await engine.call('mazeGenerate', { ...state });
           if (stale()) return;
@@ -66,22 +65,16 @@ export default {
           const search = await engine.call('mazeSearch', text);
           if (stale()) return;
           busy.show('Drawing…', 1);
-          maze = { state, text, solved, search, length: countRoute(solved) };
+          maze = { state, text, solved, search, route: routeOf(solved) };
           view.setMaze(text);
           canvas.dataset.maze = 'drawn';
           enable(true);
           playSearch();
-        } catch (error) {
-          if (stale() || error.name === 'Cancelled') return;
+        },
+        () => {
           status.textContent = '';
-          showMessage(form, error.message, messageRules, 'rows');
-        } finally {
-          if (!stale()) {
-            busy.hide();
-            finished(section);
-          }
-        }
-      });
+        },
+      );
     }
 
     // The search's layers (mazeSearch: the cells in the order the search
@@ -96,6 +89,7 @@ export default {
         showSpeed();
       }
       view.paintText(maze.text);
+      view.redraw();
       delete canvas.dataset.route;
       replay.textContent = 'Skip the search';
       let shown = 0;
@@ -128,13 +122,11 @@ export default {
       view.paintText(maze.text);
       view.paintOffsets(cells, 'reached', 0, layers[layers.length - 1]);
       // The route over the reached cells.
-      const route = [];
-      for (let i = 0; i < maze.solved.length; ++i) if (maze.solved.charCodeAt(i) === 46) route.push(i);
-      view.paintOffsets(route, 'route');
+      view.paintOffsets(maze.route, 'route');
       view.redraw();
       canvas.dataset.route = 'shown';
       status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
-        `the search reached ${layers[layers.length - 1]} cells in ${layers.length - 1} layers; the shortest route has ${maze.length} cells.`;
+        `the search reached ${layers[layers.length - 1]} cells in ${layers.length - 1} layers; the shortest route has ${maze.route.length} cells.`;
     }
 
     function stopSearch() {
@@ -168,15 +160,15 @@ export default {
     return {
       ...formController(form, this.keys, compute),
       visible: () => view.resize(),
-      view,
     };
   },
 };
 
-function countRoute(solved) {
-  let n = 0;
-  for (let i = 0; i < solved.length; ++i) if (solved.charCodeAt(i) === 46) ++n;
-  return n;
+// The offsets of the route's cells ('.') in a solved maze's text.
+function routeOf(solved) {
+  const route = [];
+  for (let i = 0; i < solved.length; ++i) if (solved.charCodeAt(i) === 46) route.push(i);
+  return route;
 }
 
 function save(blob, filename) {

@@ -1,7 +1,7 @@
 // Numbers: a 64-bit integer written in a base from 2 to 36 (to_base), with
 // the digit steps of the conversion: one recursion step per digit, each
 // handed its own copy of the number by the Increment_counter hook.
-import { clearMessages, element, finished, formController, panelParts, showMessage } from './ui.js';
+import { element, formController, panelParts } from './ui.js';
 
 const messageRules = [
   [/\bbase\b/i, 'base'],
@@ -13,33 +13,26 @@ export default {
   keys: ['number', 'base'],
   defaults: { number: '-255', base: '16' },
   init(section, { commit }) {
-    const { form, engine, busy, jobs } = panelParts(section);
+    const { form, engine, busy, run } = panelParts(section, { commit, rules: messageRules, fallback: 'number' });
     const result = section.querySelector('#numbers-result');
     const stepsBox = section.querySelector('#numbers-steps');
 
-    async function compute(state) {
-      clearMessages(form);
-      commit(state);
-      await jobs.run(async (stale) => {
-        busy.show('Converting…');
-        try {
+    function compute(state) {
+      return run(
+        state,
+        async (stale) => {
+          busy.show('Converting…');
           // The texts go to the engine as typed: it reads them as to_base
           // reads its arguments, and refuses what to_base refuses.
           const { text, steps } = await engine.call('toBaseSteps', state.number, state.base);
           if (stale()) return;
           showSteps(text, steps, state);
-        } catch (error) {
-          if (stale() || error.name === 'Cancelled') return;
+        },
+        () => {
           result.value = '';
           stepsBox.textContent = '';
-          showMessage(form, error.message, messageRules, 'number');
-        } finally {
-          if (!stale()) {
-            busy.hide();
-            finished(section);
-          }
-        }
-      });
+        },
+      );
     }
 
     // `text` is to_base --steps' output: the number in the base, then the
@@ -98,8 +91,6 @@ export default {
       );
     }
 
-    return {
-      ...formController(form, this.keys, compute),
-    };
+    return formController(form, this.keys, compute);
   },
 };

@@ -2,7 +2,7 @@
 // (shuffle_stats), as a chart, the table itself, and one riffle shuffle
 // of a small deck played out card by card.
 import { axis, colours, fitCharts, makeChart } from './chart.js';
-import { clearMessages, element, finished, formController, note, panelParts, showMessage } from './ui.js';
+import { element, formController, note, panelParts } from './ui.js';
 
 // The deck counts as close to random once its total variation distance is
 // below one half: the usual reading of the Bayer–Diaconis table, where 52
@@ -24,7 +24,7 @@ export default {
   keys: ['cards', 'shuffles'],
   defaults: { cards: '52', shuffles: '12' },
   init(section, { commit }) {
-    const { form, engine, busy, jobs } = panelParts(section);
+    const { form, engine, busy, run } = panelParts(section, { commit, rules: messageRules, fallback: 'cards' });
     const chartBox = section.querySelector('#shuffles-chart');
     const caption = section.querySelector('#shuffles-caption');
     const meaning = section.querySelector('#shuffles-meaning');
@@ -37,28 +37,16 @@ export default {
     // The engine's outcomes for each deck size asked for so far.
     const outcomesOf = new Map();
 
-    async function compute(state) {
-      clearMessages(form);
-      commit(state);
-      await jobs.run(async (stale) => {
+    function compute(state) {
+      return run(state, async (stale) => {
         busy.show(`Counting every order of ${state.cards} cards over ${state.shuffles} shuffles…`);
-        try {
-          const text = await engine.call('shuffleStats', state.cards, state.shuffles);
-          if (stale()) return;
-          const rows = parseTable(text);
-          const cards = Number(state.cards);
-          show(rows, cards);
-          if (cards >= 2 && cards <= RIFFLE_CARDS) riffleCards.value = String(cards);
-          await playRiffle();
-        } catch (error) {
-          if (stale() || error.name === 'Cancelled') return;
-          showMessage(form, error.message, messageRules, 'cards');
-        } finally {
-          if (!stale()) {
-            busy.hide();
-            finished(section);
-          }
-        }
+        const text = await engine.call('shuffleStats', state.cards, state.shuffles);
+        if (stale()) return;
+        const rows = parseTable(text);
+        const cards = Number(state.cards);
+        show(rows, cards);
+        if (cards >= 2 && cards <= RIFFLE_CARDS) riffleCards.value = String(cards);
+        await playRiffle();
       });
     }
 

@@ -4,16 +4,37 @@
 import { Cancelled, Engine } from './engine.js';
 
 // What every panel starts with: its form, an engine of its own (a worker,
-// so that cancelling one panel's work leaves the others'), the busy line
-// and the runner of its one job.
-export function panelParts(section) {
+// so that cancelling one panel's work leaves the others'), the busy line,
+// and run(state, work, undo), which computes `state`: it clears the form's
+// messages, puts the state in the address (`commit`) and runs work(stale)
+// as the panel's one job. A refusal shows the engine's message beside the
+// control that `rules` tie it to (or `fallback`), after undo() has taken
+// away what the panel showed; a cancelled or replaced job shows nothing.
+// Then the busy line goes and the computation counts as finished.
+export function panelParts(section, { commit, rules, fallback }) {
+  const form = section.querySelector('form');
   const engine = new Engine();
-  return {
-    form: section.querySelector('form'),
-    engine,
-    busy: new Busy(section.querySelector('.busy'), engine),
-    jobs: new Jobs(engine),
-  };
+  const busy = new Busy(section.querySelector('.busy'), engine);
+  const jobs = new Jobs(engine);
+  async function run(state, work, undo = () => {}) {
+    clearMessages(form);
+    commit(state);
+    await jobs.run(async (stale) => {
+      try {
+        await work(stale);
+      } catch (error) {
+        if (stale() || error instanceof Cancelled) return;
+        undo();
+        showMessage(form, error.message, rules, fallback);
+      } finally {
+        if (!stale()) {
+          busy.hide();
+          finished(section);
+        }
+      }
+    });
+  }
+  return { form, engine, busy, run };
 }
 
 // Wires the form's submit to `compute` and gives the controller's show
@@ -34,7 +55,7 @@ export function formController(form, keys, compute) {
 
 // The form's controls' texts, by name, as typed: the engine reads them as
 // the program reads its arguments.
-export function readForm(form, keys) {
+function readForm(form, keys) {
   const state = {};
   for (const key of keys) state[key] = form.elements[key].value.trim();
   return state;
@@ -53,14 +74,14 @@ export function fillForm(form, state) {
   }
 }
 
-export function clearMessages(form) {
+function clearMessages(form) {
   for (const message of form.querySelectorAll('.message')) message.textContent = '';
   for (const control of form.querySelectorAll('[aria-invalid]')) control.removeAttribute('aria-invalid');
 }
 
 // Shows `text` beside the control that `rules` ([pattern, name] pairs, the
 // first match wins) tie it to, or beside `fallback`.
-export function showMessage(form, text, rules, fallback) {
+function showMessage(form, text, rules, fallback) {
   const name = rules.find(([pattern]) => pattern.test(text))?.[1] ?? fallback;
   const control = form.elements[name];
   const message = form.querySelector(`#${control.id}-message`);
@@ -71,7 +92,7 @@ export function showMessage(form, text, rules, fallback) {
 
 // The busy line of a panel: appears when work has taken longer than a
 // blink, says what is going on and for how long, and offers Cancel.
-export class Busy {
+class Busy {
   constructor(element, engine) {
     this.element = element;
     this.engine = engine;
@@ -115,9 +136,9 @@ export class Busy {
 }
 
 // Runs `work` as the panel's one job: a newer job cancels an older one
-// still running. Resolves to work's result, or to undefined when the job was
-// cancelled or replaced.
-export class Jobs {
+// still running. work(stale) is handed a test of whether a newer job has
+// taken over.
+class Jobs {
   constructor(engine) {
     this.engine = engine;
     this.current = 0;
@@ -130,9 +151,6 @@ export class Jobs {
     this.running = true;
     try {
       return await work(() => id !== this.current);
-    } catch (error) {
-      if (error instanceof Cancelled || id !== this.current) return undefined;
-      throw error;
     } finally {
       if (id === this.current) this.running = false;
     }
@@ -156,6 +174,6 @@ export function note(text) {
 
 // Counts the panel's finished computations (data-computed), answers and
 // refusals alike, so that a reader (the browser tests) can wait for the next.
-export function finished(section) {
+function finished(section) {
   section.dataset.computed = String(Number(section.dataset.computed ?? 0) + 1);
 }

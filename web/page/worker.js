@@ -2,13 +2,13 @@
 // page's calls by message. A message { id, call, args } gets
 // { id, result } or { id, error }; typed arrays in a result are
 // transferred, not copied. The first message the worker sends is
-// { ready: [names of the engine's calls] } or { failed: message }.
+// { ready: true } or { failed: message }.
 import { load } from '../etudes.js';
 
 const loading = load();
 
 loading.then(
-  (etudes) => self.postMessage({ ready: Object.keys(etudes) }),
+  () => self.postMessage({ ready: true }),
   (error) => self.postMessage({ failed: String(error?.message ?? error) }),
 );
 
