@@ -108,7 +108,10 @@ figures: build
 # Debian ships emscripten's system libraries prebuilt (a frozen cache that
 # nothing writes to) and its JavaScript helpers in /usr/share/nodejs, which
 # the web preset puts on node's NODE_PATH. Boost's headers stand in for GMP.
-WEB_PKGS := emscripten libboost-dev libfast-float-dev cmake ninja-build nodejs
+# Debian's nodejs comes without npm (the package npm); a Node.js that bundles
+# its own npm needs nothing more.
+NPM_PKG := $(if $(shell command -v npm),,npm)
+WEB_PKGS := emscripten libboost-dev libfast-float-dev cmake ninja-build nodejs $(NPM_PKG)
 web:
 	$(call need,$(WEB_PKGS))
 	$(MAKE) web/node_modules/.package-lock.json
@@ -120,6 +123,7 @@ web:
 # of the release build. npm installs the locked packages only when missing.
 BROWSER_TEST_PKGS := chromium nodejs
 web/node_modules/.package-lock.json: web/package-lock.json
+	$(call need,nodejs $(NPM_PKG))
 	cd web && npm ci --no-audit --no-fund
 	touch $@
 test-web: web build
