@@ -13,6 +13,7 @@ const panels = [shuffles, maze, functions, numbers];
 const byName = new Map(panels.map((panel) => [panel.name, panel]));
 const controllers = new Map();
 const shown = new Map(); // the state each panel last showed, as its address
+const shownState = new Map(); // and as the state itself
 
 function address(panel, state) {
   const pairs = [];
@@ -43,6 +44,7 @@ function controller(panel) {
         commit(state) {
           const where = address(panel, state);
           shown.set(panel.name, where);
+          shownState.set(panel.name, { ...panel.defaults, ...state });
           if (location.hash !== where) history.replaceState(null, '', where);
         },
       }),
@@ -59,13 +61,18 @@ function route() {
     else link.removeAttribute('aria-current');
   }
   const control = controller(panel);
-  // A bare #maze keeps what the panel shows, or its defaults.
-  const state = Object.keys(given).length === 0 ? control.state() : { ...panel.defaults, ...given };
+  // A bare #maze (or the bare address, or a tab not yet opened) keeps what
+  // the panel last computed, or shows its defaults: never the still-empty
+  // form of a panel that has computed nothing yet.
+  const state = Object.keys(given).length === 0
+    ? (shownState.get(panel.name) ?? { ...panel.defaults })
+    : { ...panel.defaults, ...given };
   const where = address(panel, state);
   if (location.hash !== where) history.replaceState(null, '', where);
   document.title = `${document.getElementById(`${panel.name}-title`).textContent} · etudes playground`;
   if (shown.get(panel.name) !== where) {
     shown.set(panel.name, where);
+    shownState.set(panel.name, state);
     control.show(state);
   } else {
     control.visible?.();

@@ -37,8 +37,8 @@ export function panelParts(section, { commit, rules, fallback }) {
   return { form, engine, busy, run };
 }
 
-// Wires the form's submit to `compute` and gives the controller's show
-// (fill the form from an address's state, then compute) and state.
+// Wires the form's submit to `compute` and gives the controller's show:
+// fill the form from an address's state, then compute.
 export function formController(form, keys, compute) {
   form.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -49,7 +49,6 @@ export function formController(form, keys, compute) {
       fillForm(form, state);
       compute(state);
     },
-    state: () => readForm(form, keys),
   };
 }
 

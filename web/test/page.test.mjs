@@ -482,6 +482,45 @@ describe('numbers', () => {
 });
 
 describe('the page', () => {
+  // The messages the page shows beside its controls, by control.
+  const messagesShown = (page) => page.$$eval('.message', (all) => all.filter((m) => m.textContent).map((m) => `${m.id}: ${m.textContent}`));
+  const panelDefaults = {
+    shuffles: '#shuffles?cards=52&shuffles=12',
+    maze: '#maze?seed=7&rows=41&cols=81&algorithm=backtracker',
+    functions: '#functions?name=unknown_function_3&lower=-10&upper=10',
+    numbers: '#numbers?number=-255&base=16',
+  };
+
+  test('opens at its front door as a person does: the bare address, then each tab, every panel computing its defaults', async () => {
+    const page = await open('');
+    await computed(page, 'shuffles', 0);
+    assert.deepEqual(await messagesShown(page), []);
+    assert.equal(new URL(page.url()).hash, panelDefaults.shuffles);
+    assert.ok((await page.locator('#shuffles-table tbody tr').count()) > 0);
+    for (const panel of Object.keys(panelDefaults)) {
+      const before = await computedCount(page, panel);
+      await page.click(`#nav-${panel}`);
+      if (panel !== 'shuffles') await computed(page, panel, before);
+      assert.equal(await page.isVisible(`#${panel}`), true, panel);
+      assert.equal(new URL(page.url()).hash, panelDefaults[panel]);
+      assert.deepEqual(await messagesShown(page), [], panel);
+    }
+    // Back to a tab already opened: what it showed stays, computed once.
+    const shuffled = await computedCount(page, 'shuffles');
+    await page.click('#nav-shuffles');
+    assert.equal(new URL(page.url()).hash, panelDefaults.shuffles);
+    assert.equal(await computedCount(page, 'shuffles'), shuffled);
+    await page.close();
+    // A bare #name, typed or followed from a link, opens that panel's defaults.
+    for (const panel of Object.keys(panelDefaults)) {
+      const bare = await open(`#${panel}`);
+      await computed(bare, panel, 0);
+      assert.equal(new URL(bare.url()).hash, panelDefaults[panel]);
+      assert.deepEqual(await messagesShown(bare), [], panel);
+      await bare.close();
+    }
+  });
+
   test('every address reproduces its view after a reload', async () => {
     const views = {
       '#shuffles?cards=52&shuffles=12': '#shuffles-table tbody',
