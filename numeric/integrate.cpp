@@ -87,7 +87,7 @@ int run(int argc, char** argv) {
   if (!bad.empty()) return 2 * toolkit::fail(program, "%s", bad.c_str());
 
   numeric::Quadrature result =
-      numeric::integrate(*operand.f, operand.lower, operand.upper, operand.tolerance);
+      numeric::integrate(*operand.f, operand.lower, operand.upper);
   if (result.status != numeric::QuadratureStatus::ok) {
     const std::string why = numeric::quadrature_failure(result.status, arg[0], arg[1], arg[2]);
     toolkit::fail(program, "%s", why.c_str());
