@@ -114,26 +114,35 @@ constexpr DD div(DD x, double b) {
   return fast_two_sum(q, r);
 }
 
-// The reduction of x to r = x - q pi/2, |r| <= about pi/4, and the
-// quadrant q mod 4. pi/2 is taken as three doubles (53 bits each, the
-// rest below 2^-163), each product q * part exact, so that r keeps its
-// 106 bits far from 0: its error is at most 16u^2 (1 + |x|).
+// The reduction of x + phase pi/2 (phase 0, 1/2 or 1) to r = x - (q -
+// phase) pi/2, |r| <= about pi/4, and the quadrant q mod 4. pi/2 is taken
+// as three doubles (53 bits each, the rest below 2^-163), each product of
+// a part by the whole or half-whole number q - phase exact, so that r
+// keeps its 106 bits however far x is from 0: its error is at most
+// 9u^2 (|r| + 2^-50 |x|) + 2^-160 |x|.
 struct Reduced {
   DD r;
   int quadrant = 0;
 };
 
-inline Reduced reduce_half_pi(DD x) {
+inline Reduced reduce_half_pi(DD x, double phase) {
   constexpr double half_pi[] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54, -0x1.f1976b7ed8fbcp-110};
   constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
   Reduced out{x, 0};
-  // One step suffices below 2^50; beyond, x * 2/pi rounds to a whole
-  // number some quadrants away, and the next step takes off the rest.
-  for (int step = 0; step < 4 && !(std::fabs(out.r.hi) <= 0.785); ++step) {
-    const double q = std::nearbyint(out.r.hi * two_over_pi);
-    DD r = sub(out.r, two_prod(q, half_pi[0]));
-    r = sub(r, two_prod(q, half_pi[1]));
-    r = add(r, -(q * half_pi[2]));
+  if (!std::isfinite(x.hi)) return out;
+  // The half quadrant still to take off (phase 1/2), and the whole one.
+  double half = phase - std::floor(phase);
+  out.quadrant = static_cast<int>(phase - half);
+  // One step suffices below 2^50; beyond, x 2/pi rounds to a whole number
+  // some quadrants away, and the next step takes off the rest.
+  for (int step = 0; step < 4 && (half != 0 || !(std::fabs(out.r.hi) <= 0.8)); ++step) {
+    const double q = std::nearbyint(out.r.hi * two_over_pi + half);
+    // q - half is exact below 2^52; beyond, the half waits for a later step.
+    const double n = std::fabs(q) < 0x1p52 ? q - half : q;
+    if (n != q) half = 0;
+    DD r = sub(out.r, two_prod(n, half_pi[0]));
+    r = sub(r, two_prod(n, half_pi[1]));
+    r = add(r, -(n * half_pi[2]));
     out.r = r;
     out.quadrant = (out.quadrant + static_cast<int>(std::fmod(q, 4)) + 4) % 4;
   }
@@ -141,8 +150,8 @@ inline Reduced reduce_half_pi(DD x) {
 }
 
 // sin r and cos r for |r| <= 0.8, by their Taylor series through r^27 and
-// r^28 in Horner's form over r^2: the terms left out are below 2^-112, and
-// the evaluation errs by at most 64u^2 each.
+// r^28 in Horner's form over r^2: the terms left out are below 2^-112 of
+// them, and each is within 64u^2 of itself.
 struct SinCos {
   DD sin, cos;
 };
@@ -177,19 +186,20 @@ inline SinCos sin_cos_small(DD r) {
   return {mul(s, r), c};
 }
 
-// sin x and cos x, each within 64u^2 + 16u^2 (1 + |x|) of the exact ones.
-inline SinCos sin_cos(DD x) {
-  const Reduced red = reduce_half_pi(x);
+// sin(x + phase pi/2) (phase 0, 1/2 or 1): within 64u^2 of itself and the
+// reduction's error of r (reduce_half_pi).
+inline DD sin_shifted(DD x, double phase) {
+  const Reduced red = reduce_half_pi(x, phase);
   const SinCos k = sin_cos_small(red.r);
   switch (red.quadrant) {
     case 1:
-      return {k.cos, neg(k.sin)};
+      return k.cos;
     case 2:
-      return {neg(k.sin), neg(k.cos)};
+      return neg(k.sin);
     case 3:
-      return {neg(k.cos), k.sin};
+      return neg(k.cos);
     default:
-      return k;
+      return k.sin;
   }
 }
 

@@ -104,7 +104,10 @@ class Integrator {
     const DD width = dd::sub(b, a);
     const DD s = dd::scale(width, 0.5);
     const bool double_ends = a.lo == 0 && b.lo == 0;
-    add(f_.shape == Shape::sinusoid ? sinusoid(m, s) : polynomial(m, s, width, double_ends, branch));
+    if (f_.shape != Shape::sinusoid) return add(polynomial(m, s, width, double_ends, branch));
+    // Two doubles' ends give m and s exactly (but for underflow); the
+    // sums of breaks round by 3u^2 of m and s.
+    add(double_ends ? sinusoid(m, s, 0, 0) : sinusoid(m, s, 3 * u2 * magnitude(m), 3 * u2 * magnitude(s)));
   }
 
   // A piece of a sinusoid between two breaks, whose width is exactly the
@@ -112,7 +115,8 @@ class Integrator {
   // inner pieces share.
   void whole_step(DD a) {
     const double half = f_.step / 2;
-    add(sinusoid(dd::add(a, half), dd::from(half)));
+    const DD m = dd::add(a, half);
+    add(sinusoid(m, dd::from(half), 2 * u2 * magnitude(m), 0));
   }
 
   bool failed() const { return !std::isfinite(sum_.hi) || !std::isfinite(errors_); }
@@ -243,25 +247,35 @@ class Integrator {
     return p;
   }
 
-  // sine * sin x + cosine * cos x about m: s f(m) times the rule's cosine
-  // sum.
-  PieceValue sinusoid(DD m, DD s) {
-    const dd::SinCos at = dd::sin_cos(m);
-    const DD fm = dd::add(dd::mul(at.sin, f_.sine), dd::mul(at.cos, f_.cosine));
+  // sine * sin x + cosine * cos x about m, m and s within dm and ds of
+  // the piece's: s f(m) times the rule's cosine sum. f is sin x, cos x =
+  // sin(x + pi/2) or sin x + cos x = sqrt 2 sin(x + pi/4), each reduced
+  // with its phase, so that near a zero of f its value is accurate
+  // relative to itself.
+  PieceValue sinusoid(DD m, DD s, double dm, double ds) {
+    constexpr DD root_two = {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54};
+    const bool both = f_.sine != 0 && f_.cosine != 0;
+    const double phase = both ? 0.5 : f_.cosine != 0 ? 1 : 0;
+    const DD wave = dd::sin_shifted(m, phase);
+    const DD fm = both ? dd::mul(wave, root_two) : wave;
     const CosineSums& sums = cosine_sums(s);
     const DD sfm = dd::mul(s, fm);
     PieceValue v{dd::mul(sfm, sums.kronrod), dd::mul(sfm, sums.gauss), 0};
-    const double amplitude = std::fabs(f_.sine) + std::fabs(f_.cosine);
+    const double amplitude = both ? 1.4142135623730952 : 1;
     const double sm = magnitude(s), mm = magnitude(m);
-    // f(m): sine and cosine within 64u^2 + 16u^2 (1 + |m|), m itself
-    // within 4u^2 |m|, the sum 3u^2; the cosine sums: fifteen cosines of
-    // s t_i (each within 64u^2 + 16u^2 (1 + pi/2) + 7u^2 of its argument),
-    // weighted by at most 2 in all, and their sums' rounding; the two
-    // products 16u^2 of the value. The rule's own error, 4 |f| s^49 / 48!,
-    // is below u^2 s |f| for s <= 2, and counted with these. The ends of
-    // the piece are within 8u^2 (|m| + s) of the breaks.
-    v.error = 2 * sm * amplitude * (1024 * u2 + 32 * u2 * mm) + 16 * u2 * magnitude(v.kronrod) +
-              8 * u2 * (mm + sm) * amplitude + underflow_per_piece;
+    // f(m): the sine within 64u^2 of itself and the reduction's error, m
+    // within dm, the factor sqrt 2 7u^2; the cosine sums, fifteen positive
+    // cosines of s t_i, each within 64u^2 of itself and of the error of
+    // s t_i (7u^2), weighted and summed (10u^2), within 96u^2 of
+    // themselves; the two products 14u^2. So 256u^2 of the value, and
+    // the errors of the argument times the amplitude, s and the sum (at
+    // most 2). The rule's own error, 4 |f(m)| s^49 / 48!, is below u^2 s
+    // |f(m)| for s <= 2. The piece's ends are within dm + ds of those it
+    // stands for, where |f| is at most |f(m)| + amplitude s.
+    // |r| is at most 1.2 times the sine or cosine of it the wave is.
+    const double reduction = 9 * u2 * (1.2 * magnitude(wave) + 0x1p-50 * mm) + 0x1p-160 * mm;
+    v.error = 256 * u2 * magnitude(v.kronrod) + 2 * sm * amplitude * (reduction + dm) +
+              2 * (dm + ds) * (magnitude(fm) + amplitude * sm) + underflow_per_piece;
     return v;
   }
 
@@ -270,7 +284,7 @@ class Integrator {
     const KronrodRule& r = kronrod_rule;
     DD k = r.kronrod[0], g = r.gauss[0];
     for (std::size_t i = 1; i < 16; ++i) {
-      const DD c = dd::scale(dd::sin_cos(dd::mul(s, r.nodes[i])).cos, 2);
+      const DD c = dd::scale(dd::sin_shifted(dd::mul(s, r.nodes[i]), 1), 2);
       k = dd::add(k, dd::mul(c, r.kronrod[i]));
       if (i % 2 == 0) g = dd::add(g, dd::mul(c, r.gauss[i / 2]));
     }

@@ -241,8 +241,8 @@ TEST(Quadrature, TakesTheRuleFromBoostMath) {
   for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(near(numeric::kronrod_rule.gauss[i], Gauss::weights()[i])) << i;
 }
 
-// Two doubles against MPFR: the products exact, the sine and cosine within
-// their bound of 64u^2 + 16u^2 (1 + |x|), far from 0 too.
+// Two doubles against MPFR: the products exact, the sine of x + phase pi/2
+// within its bound, relative to itself near its zeros, far from 0 too.
 TEST(Quadrature, CarriesTwoDoublesAsPromised) {
   namespace dd = numeric::dd;
   const double u2 = 0x1p-106;
@@ -250,11 +250,14 @@ TEST(Quadrature, CarriesTwoDoublesAsPromised) {
     const dd::DD p = dd::two_prod(a, b);
     EXPECT_TRUE(Q(p.hi) + Q(p.lo) == Q(a) * Q(b)) << a << " * " << b;
   }
-  for (double x : {0.0, 1e-300, 0.5, 0.785, 1.5707963267948966, 3.0, -100.0, 12345.678, -1e8, 0x1p60, 1e22}) {
-    const dd::SinCos sc = dd::sin_cos(dd::from(x));
-    const Q bound = Q(64 * u2) + Q(16 * u2) * (1 + Q(std::fabs(x)));
-    EXPECT_LE(ref::abs_q(Q(sc.sin.hi) + Q(sc.sin.lo) - sin(Q(x))), bound) << x;
-    EXPECT_LE(ref::abs_q(Q(sc.cos.hi) + Q(sc.cos.lo) - cos(Q(x))), bound) << x;
+  for (double phase : {0.0, 0.5, 1.0}) {
+    for (double x : {0.0, 1e-300, 0.5, 0.785, 1.5707963267948966, 2.356194490192345, 3.0, 3.141592653589793,
+                     -100.0, 12345.678, -1e8, 0x1p60, 1e22}) {
+      const dd::DD v = dd::sin_shifted(dd::from(x), phase);
+      const Q want = sin(Q(x) + Q(phase) * Q::pi() / 2);
+      const Q bound = Q(80 * u2) * ref::abs_q(want) + Q(0x1p-150 * std::fabs(x)) + Q(0x1p-1000);
+      EXPECT_LE(ref::abs_q(Q(v.hi) + Q(v.lo) - want), bound) << x << ", phase " << phase;
+    }
   }
 }
 
