@@ -157,7 +157,8 @@ class Integrator {
       const double c = p.c0.hi;
       const DD value = c == 0 ? DD{} : c == 1 ? width : c == -1 ? dd::neg(width) : dd::mul(width, c);
       const bool rounded =
-          c != 0 && (!double_ends || (std::fabs(c) != 1 && (width.lo != 0 || !(std::fabs(value.hi) >= 0x1p-960))));
+          c != 0 &&
+          (!double_ends || (std::fabs(c) != 1 && (width.lo != 0 || !(std::fabs(value.hi) >= 0x1p-960))));
       PieceValue v{value, value, 0};
       if (rounded) v.error = 8 * u2 * magnitude(value) + underflow_per_piece;
       return v;
@@ -210,8 +211,8 @@ class Integrator {
       case Shape::triangle: {
         // Rising from k pi for even k, falling to (k + 1) pi for odd k.
         const bool rising = std::fmod(branch.k, 2) == 0;
-        const DD r = rising ? dd::sub(m, dd::two_prod(branch.k, hp))
-                            : dd::sub(dd::two_prod(branch.k + 1, hp), m);
+        const DD r =
+            rising ? dd::sub(m, dd::two_prod(branch.k, hp)) : dd::sub(dd::two_prod(branch.k + 1, hp), m);
         p.c0 = dd::div(r, hp);
         p.slope = 1 / hp;
         p.scale = magnitude(p.c0);

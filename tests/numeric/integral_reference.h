@@ -40,8 +40,8 @@ class Q {
  public:
   static constexpr mpfr_prec_t bits = 2400;
   Q() { mpfr_init2(v_, bits), mpfr_set_zero(v_, 1); }
-  Q(double x) { mpfr_init2(v_, bits), mpfr_set_d(v_, x, MPFR_RNDN); }  // NOLINT: as a double converts
-  Q(int x) : Q(static_cast<double>(x)) {}                               // NOLINT
+  Q(double x) { mpfr_init2(v_, bits), mpfr_set_d(v_, x, MPFR_RNDN); }         // NOLINT: as a double converts
+  Q(int x) : Q(static_cast<double>(x)) {}                                     // NOLINT
   Q(std::int64_t x) { mpfr_init2(v_, bits), mpfr_set_si(v_, x, MPFR_RNDN); }  // NOLINT
   Q(const Q& x) { mpfr_init2(v_, bits), mpfr_set(v_, x.v_, MPFR_RNDN); }
   Q& operator=(const Q& x) {

@@ -71,14 +71,14 @@ std::string show(double x) {
 // error is within a tenth of the tolerance, at most 2 in 100 miss it.
 TEST(Quadrature, BoundsTheErrorTightlyOverASeededTable) {
   std::vector<ref::Case> cases = ref::random_cases(24, 40);
-  cases.insert(cases.end(), {
-                                {"unknown_function_2", -1781478.4189067772, -673872.2901087266, 1.09e-14, "wide"},
-                                {"unknown_function_6", -8406060.876451457, -8406060.837651225, 2.7e-14, "far"},
-                                {"unknown_function_1", 0.9999999999999988, 1.0, 2.63e-10, "on a break"},
-                                {"unknown_function_4", -5.762305345107104e-251, 1.8510988656892837e-87,
-                                 0.00178, "tiny"},
-                                {"unknown_function_1", 1.0, 1.0000000000000002, 1e-10, "one ulp"},
-                            });
+  cases.insert(cases.end(),
+               {
+                   {"unknown_function_2", -1781478.4189067772, -673872.2901087266, 1.09e-14, "wide"},
+                   {"unknown_function_6", -8406060.876451457, -8406060.837651225, 2.7e-14, "far"},
+                   {"unknown_function_1", 0.9999999999999988, 1.0, 2.63e-10, "on a break"},
+                   {"unknown_function_4", -5.762305345107104e-251, 1.8510988656892837e-87, 0.00178, "tiny"},
+                   {"unknown_function_1", 1.0, 1.0000000000000002, 1e-10, "one ulp"},
+               });
   int failures = 0, good = 0, refused = 0;
   std::vector<double> overstatements;
   std::map<std::string, double> worst;  // by function and kind
@@ -94,8 +94,8 @@ TEST(Quadrature, BoundsTheErrorTightlyOverASeededTable) {
       if (!numeric::tolerance_met(q, c.tolerance)) {
         ++refused;
         if (std::getenv("SHOW_REFUSED"))
-          std::printf("refused %s %s [%.17g, %.17g] tol %g: value %.17g est %.3g l1 %.3g err %.3g\n", c.kind.c_str(),
-                      c.name.c_str(), c.a, c.b, c.tolerance, q.value, q.error, q.l1,
+          std::printf("refused %s %s [%.17g, %.17g] tol %g: value %.17g est %.3g l1 %.3g err %.3g\n",
+                      c.kind.c_str(), c.name.c_str(), c.a, c.b, c.tolerance, q.value, q.error, q.l1,
                       static_cast<double>(error));
       }
     }
@@ -109,9 +109,10 @@ TEST(Quadrature, BoundsTheErrorTightlyOverASeededTable) {
   ASSERT_FALSE(overstatements.empty());
   std::sort(overstatements.begin(), overstatements.end());
   const double median = overstatements[overstatements.size() / 2];
-  std::printf("%zu intervals: median overstatement %.3g over %zu with an error; %d of %d within a tenth of the "
-              "tolerance refused\n",
-              cases.size(), median, overstatements.size(), refused, good);
+  std::printf(
+      "%zu intervals: median overstatement %.3g over %zu with an error; %d of %d within a tenth of the "
+      "tolerance refused\n",
+      cases.size(), median, overstatements.size(), refused, good);
   for (const auto& [what, w] : worst) std::printf("  worst %-45s %.3g\n", what.c_str(), w);
   EXPECT_LE(median, 10);
   EXPECT_LE(refused * 100, 2 * good);
@@ -218,7 +219,8 @@ TEST(Quadrature, ReportsWhatItCannotIntegrate) {
             numeric::QuadratureStatus::too_many_pieces);
   EXPECT_EQ(numeric::integrate(integrand("unknown_function_4"), 2e10, 2.0000001e10).status,
             numeric::QuadratureStatus::not_finite);
-  EXPECT_EQ(numeric::integrate(integrand("function_to_be_integrated"), 0, std::numeric_limits<double>::max()).status,
+  EXPECT_EQ(numeric::integrate(integrand("function_to_be_integrated"), 0, std::numeric_limits<double>::max())
+                .status,
             numeric::QuadratureStatus::not_finite);
   const numeric::Quadrature empty = numeric::integrate(integrand("unknown_function_2"), 2, 2);
   EXPECT_EQ(empty.status, numeric::QuadratureStatus::ok);
@@ -232,13 +234,15 @@ TEST(Quadrature, TakesTheRuleFromBoostMath) {
   using Kronrod = boost::math::quadrature::gauss_kronrod<R, 31>;
   using Gauss = boost::math::quadrature::gauss<R, 15>;
   const auto near = [](numeric::dd::DD x, const R& want) {
-    return boost::multiprecision::abs(R(x.hi) + R(x.lo) - want) <= R(0x1p-106) * boost::multiprecision::abs(want);
+    return boost::multiprecision::abs(R(x.hi) + R(x.lo) - want) <=
+           R(0x1p-106) * boost::multiprecision::abs(want);
   };
   for (std::size_t i = 0; i < 16; ++i) {
     EXPECT_TRUE(near(numeric::kronrod_rule.nodes[i], Kronrod::abscissa()[i])) << i;
     EXPECT_TRUE(near(numeric::kronrod_rule.kronrod[i], Kronrod::weights()[i])) << i;
   }
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(near(numeric::kronrod_rule.gauss[i], Gauss::weights()[i])) << i;
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_TRUE(near(numeric::kronrod_rule.gauss[i], Gauss::weights()[i])) << i;
 }
 
 // Two doubles against MPFR: the products exact, the sine of x + phase pi/2
@@ -246,7 +250,8 @@ TEST(Quadrature, TakesTheRuleFromBoostMath) {
 TEST(Quadrature, CarriesTwoDoublesAsPromised) {
   namespace dd = numeric::dd;
   const double u2 = 0x1p-106;
-  for (const auto& [a, b] : {std::pair{0.1, 3.0}, {1e300, 1e-300}, {-7.5e299, 1.25}, {0x1.fffffffffffffp+1, 1e8}}) {
+  for (const auto& [a, b] :
+       {std::pair{0.1, 3.0}, {1e300, 1e-300}, {-7.5e299, 1.25}, {0x1.fffffffffffffp+1, 1e8}}) {
     const dd::DD p = dd::two_prod(a, b);
     EXPECT_TRUE(Q(p.hi) + Q(p.lo) == Q(a) * Q(b)) << a << " * " << b;
   }
