@@ -15,7 +15,8 @@ need = $(if $(ENSURE),@$(ENSURE) $(1))
 # program's reader of real numbers fast_float (header-only).
 PROGRAM_PKGS := libgmp-dev libpng-dev libboost-dev libfast-float-dev
 BUILD_PKGS := cmake ninja-build g++ pkg-config $(PROGRAM_PKGS)
-TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev groff-base man-db
+# The tests check integrate against integrals worked out with MPFR.
+TEST_PKGS := $(BUILD_PKGS) libgtest-dev libgmock-dev libmpfr-dev groff-base man-db
 CLANG_PKGS := clang libclang-rt-14-dev
 
 # ctest skips the numeric tests that run GNU Octave where it is missing; this

@@ -43,3 +43,5 @@ integrate_row() {
 integrate_row "unknown_function_2 0 1e6 (sin + cos, 318,310 pieces)" 1e-6 unknown_function_2 0 1000000
 integrate_row "unknown_function_3 0 3e6 (square wave, 954,930 pieces)" 1e-10 unknown_function_3 0 3000000
 integrate_row "unknown_function_6 0 4e5 (force curve, 880,000 pieces)" 1e-10 unknown_function_6 0 400000
+# One piece of sine: the process and the two-double sine, not the pieces.
+integrate_row "unknown_function_7 1 2 (sine, one piece)" 1e-10 unknown_function_7 1 2

@@ -1,7 +1,7 @@
 // The functions the numeric programs offer, one table for plot_function and
 // integrate: each with its name, a one-line description, and where it jumps,
-// bends or changes sign, how steep it is and how its period reduction
-// rounds, which the integrator needs and the pictures show.
+// bends or changes sign, how steep it is and what shape it has between
+// those breaks, which the integrator needs and the pictures show.
 //
 // Internal to the numeric programs, never installed: no input or output, no
 // global state, nothing beyond the standard library, so that the same code
@@ -16,19 +16,26 @@
 
 namespace etudes::numeric {
 
-// How a function brings its argument into one period before evaluating it.
-enum class Reduction : std::uint8_t {
-  none,     // no reduction: the argument is used as it is
-  exact,    // n is right and x - n * period exact: period 10 (n * 10 is a whole number,
-            // and x / 10 never rounds up to the next one)
-  rounded,  // n * period is rounded to a double (period 2 * pi): off by up to half an ulp of x
+// What a function is between its breaks, which the integrator evaluates in
+// two doubles, its period reduction done exactly: the ideal function that
+// the module's code computes in doubles.
+enum class Shape : std::uint8_t {
+  levels,          // levels[i] after the first i points (a step, the force held in steps)
+  clipped_square,  // 0 below the one point, x^2 above it
+  sinusoid,        // sine * sin x + cosine * cos x
+  square_wave,     // 1 from k pi for even k, -1 for odd k, up to the next multiple of pi
+  sawtooth,        // (x - k period) / period from k period on
+  triangle,        // (x - k pi) / pi from k pi on for even k, ((k + 1) pi - x) / pi for odd k
+  force_curve,     // the force table's lines, mirrored about 5, repeated every 10
 };
 
 // A function of the modules and what the integrator and the pictures must
 // know of it. Its breaks are the fixed `points`, or every k * step + offset
 // (k a whole number; offsets increasing, below step), never both; the
 // interval is cut at each, so that every piece is smooth and keeps its
-// sign.
+// sign. The integrator integrates its shape; `f` is the module's code, which
+// the pictures sample and which bounds the interval integrate accepts (it
+// is not a number where the module's period reduction gives up).
 struct Integrand {
   std::string_view name;
   // One line, UTF-8: what the function is ("square wave, period 2π").
@@ -43,11 +50,9 @@ struct Integrand {
   double jump = 0;
   // A bound on |f'| over [lo, hi], an interval without breaks inside.
   double (*slope)(double lo, double hi) = nullptr;
-  double period = 0;  // the period its argument is reduced by; 0 for none
-  Reduction reduction = Reduction::none;
-  // The most the computed f can be off where its value cancels to near 0,
-  // beyond a few units in the last place of |f| (sin x + cos x, 2 - x / pi).
-  double cancellation = 0;
+  Shape shape = Shape::levels;
+  std::span<const double> levels = {};  // Shape::levels: one more than the points
+  double sine = 0, cosine = 0;          // Shape::sinusoid
   // The period of the function's shape, whether or not its argument is
   // reduced (sine has 2 pi); 0 for a function that does not repeat.
   double cycle = 0;

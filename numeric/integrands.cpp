@@ -1,11 +1,10 @@
 // The table of the functions plot_function and integrate offer: those of
 // sample_functions, plot_functions' step-lookup force curve and integrand's
 // function_to_be_integrated, each the module's own code (module_functions.h),
-// with its description and where it jumps, bends or changes sign, how steep
-// it is and how its period reduction rounds.
+// with its description, where it jumps, bends or changes sign, how steep it
+// is and what shape it has between its breaks.
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "function_table.h"
 #include "module_functions.h"
@@ -13,9 +12,6 @@
 
 namespace etudes::numeric {
 namespace {
-
-// The unit roundoff, half the spacing of the doubles at 1.
-constexpr double unit_roundoff = 0x1p-53;
 
 // The doubles nearest to pi/2 and 3*pi/4 (the halving is exact).
 constexpr double quarter_turn = hp / 2;
@@ -44,7 +40,8 @@ constexpr double force_slope = [] {
 }();
 
 // The inner times of the force table, where the step lookup jumps (it is
-// 0 on both sides of time 0), and the largest of its jumps.
+// 0 on both sides of time 0), and the largest of its jumps. Its levels are
+// the forces themselves: force[0], 0, below time 1, force[i] from time i on.
 constexpr auto force_steps = [] {
   std::array<double, n_data - 1> steps{};
   for (int i = 1; i < n_data; ++i) steps[i - 1] = time[i];
@@ -60,6 +57,8 @@ constexpr double force_step_jump = [] {
 }();
 
 constexpr double origin[] = {0};
+// The step's values below and above 0.
+constexpr double step_levels[] = {0, 1};
 constexpr double one[] = {1};
 constexpr double quarter[] = {quarter_turn};
 constexpr double three_eighths[] = {three_eighths_turn};
@@ -77,39 +76,32 @@ double clipped_square_slope(double lo, double hi) {
   return hi > 1 ? 2 * std::fmax(std::fabs(lo), std::fabs(hi)) : 0;
 }
 
-// The absolute error of the computed f where its value nears 0. sin x +
-// cos x cancels: sin and cos each within an ulp of a number below 1 (u
-// each) and their sum rounded (u). 2 - x / pi cancels: x / pi in [1, 2]
-// rounded (at most 2u, at 2). The sawtooth and the force curve, linear
-// from 0, underflow there: half the smallest subnormal for each rounded
-// operation (the division; the product and the division).
-constexpr double sum_cancels = 3 * unit_roundoff;
-constexpr double difference_cancels = 2 * unit_roundoff;
-constexpr double quotient_underflows = std::numeric_limits<double>::denorm_min();
-
-using R = Reduction;
-// Each field not named is 0: no breaks of that kind, no jump, no period
-// reduction, no cancellation, not periodic.
+// Each field not named is 0: no breaks of that kind, no jump, not
+// periodic; the shape is levels.
 const Integrand table[] = {
     {.name = "heaviside_step_function",
      .description = "unit step: 0 below 0, 0.5 at 0, 1 above",
      .f = sample_functions_heaviside_step_function,
      .points = origin,
      .jump = 1,
-     .slope = flat},
+     .slope = flat,
+     .levels = step_levels},
     {.name = "unknown_function_1",
      .description = "clipped square: 0 below 1, x² from 1 on",
      .f = sample_functions_unknown_function_1,
      .points = one,
      .jump = 1,
-     .slope = clipped_square_slope},
+     .slope = clipped_square_slope,
+     .shape = Shape::clipped_square},
     {.name = "unknown_function_2",
      .description = "sin x + cos x, period 2π",
      .f = sample_functions_unknown_function_2,
      .step = hp,
      .offsets = three_eighths,
      .slope = sine_plus_cosine_slope,
-     .cancellation = sum_cancels,
+     .shape = Shape::sinusoid,
+     .sine = 1,
+     .cosine = 1,
      .cycle = period},
     {.name = "unknown_function_3",
      .description = "square wave, period 2π",
@@ -118,8 +110,7 @@ const Integrand table[] = {
      .offsets = origin,
      .jump = 2,
      .slope = flat,
-     .period = period,
-     .reduction = R::rounded,
+     .shape = Shape::square_wave,
      .cycle = period},
     {.name = "unknown_function_4",
      .description = "sawtooth rising from 0 toward 1, period 2π",
@@ -128,9 +119,7 @@ const Integrand table[] = {
      .offsets = origin,
      .jump = 1,
      .slope = sawtooth_slope,
-     .period = period,
-     .reduction = R::rounded,
-     .cancellation = quotient_underflows,
+     .shape = Shape::sawtooth,
      .cycle = period},
     {.name = "unknown_function_5",
      .description = "triangle wave between 0 and 1, period 2π",
@@ -138,9 +127,7 @@ const Integrand table[] = {
      .step = hp,
      .offsets = origin,
      .slope = triangle_slope,
-     .period = period,
-     .reduction = R::rounded,
-     .cancellation = difference_cancels,
+     .shape = Shape::triangle,
      .cycle = period},
     {.name = "unknown_function_6_interpolated",
      .description = "interpolated force curve, period 10",
@@ -148,22 +135,23 @@ const Integrand table[] = {
      .step = 10,
      .offsets = force_kinks,
      .slope = force_curve_slope,
-     .period = 10,
-     .reduction = R::exact,
-     .cancellation = quotient_underflows,
+     .shape = Shape::force_curve,
      .cycle = 10},
     {.name = "unknown_function_6_steps",
      .description = "force curve held in steps",
      .f = plot_functions_unknown_function_6,
      .points = force_steps,
      .jump = force_step_jump,
-     .slope = flat},
+     .slope = flat,
+     .levels = force},
     {.name = "unknown_function_7",
      .description = "sin x, period 2π",
      .f = sample_functions_unknown_function_7,
      .step = hp,
      .offsets = origin,
      .slope = unit_slope,
+     .shape = Shape::sinusoid,
+     .sine = 1,
      .cycle = period},
     {.name = "unknown_function_8",
      .description = "cos x, period 2π",
@@ -171,13 +159,16 @@ const Integrand table[] = {
      .step = hp,
      .offsets = quarter,
      .slope = unit_slope,
+     .shape = Shape::sinusoid,
+     .cosine = 1,
      .cycle = period},
     {.name = "function_to_be_integrated",
      .description = "clipped square: 0 below 1, x² from 1 on",
      .f = integrand_function_to_be_integrated,
      .points = one,
      .jump = 1,
-     .slope = clipped_square_slope},
+     .slope = clipped_square_slope,
+     .shape = Shape::clipped_square},
 };
 
 // The bare name unknown_function_6, and what it is in each dialect.

@@ -1,16 +1,15 @@
 // integrate [--tolerance T] [--list] NAME LOWER UPPER: the definite integral
 // of a function of the numeric programs' table (function_table.h: those of
 // sample_functions, plot_functions' step-lookup force curve, integrand's
-// function_to_be_integrated), by adaptive Gauss-Kronrod quadrature
+// function_to_be_integrated), by Gauss-Kronrod quadrature in two doubles
 // (quadrature.h), written as the value (17 significant digits), a tab and a
 // bound on its error (3 significant digits, rounded up). unknown_function_6
 // is sample_functions' interpolated force curve, as it always was here.
 //
 // The interval is cut at the points where the function jumps or bends, and
 // for sine and cosine where they change sign, so that each piece is smooth.
-// The error bound covers the quadrature rule, its rounding, the rounding of
-// the nodes and of the functions' period reduction far from 0, the jumps'
-// positions, and the sum of the pieces.
+// The error bound covers the value's final rounding to a double, the
+// two-double roundings before it, the rule's own error and underflow.
 //
 // The tolerance T is relative to the integral of |f|: it is reached when the
 // error bound is at most T times that integral (which equals |integral|
@@ -86,8 +85,7 @@ int run(int argc, char** argv) {
       arg[1], arg[2], operand);
   if (!bad.empty()) return 2 * toolkit::fail(program, "%s", bad.c_str());
 
-  numeric::Quadrature result =
-      numeric::integrate(*operand.f, operand.lower, operand.upper, operand.tolerance);
+  numeric::Quadrature result = numeric::integrate(*operand.f, operand.lower, operand.upper);
   if (result.status != numeric::QuadratureStatus::ok) {
     const std::string why = numeric::quadrature_failure(result.status, arg[0], arg[1], arg[2]);
     toolkit::fail(program, "%s", why.c_str());

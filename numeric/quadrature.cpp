@@ -1,348 +1,318 @@
-// Adaptive Gauss-Kronrod quadrature (Boost.Math's 31-point Kronrod nodes and
-// weights, with the 15-point Gauss rule inside them) over the pieces between
-// a function's breaks, with an error bound made of these parts:
+// The 31-point Gauss-Kronrod rule (Boost.Math's nodes and weights, with the
+// 15-point Gauss rule inside them) on each piece between a function's
+// breaks, carried in two doubles (double_double.h) and rounded to a double
+// once, at the end, with a bound on its error made of:
 //
-// - the rule: per piece, the difference between the Kronrod and the Gauss
-//   values, scaled to the piece, and never below the roundoff of the
-//   piece's own sum, 50 epsilon times its integral of |f| (as QUADPACK
-//   floors it);
-// - cancellation: where f's computed value cancels to near 0, its absolute
-//   rounding times the piece's width;
-// - rounded arguments: f is evaluated at doubles near the nodes, and the
-//   periodic functions reduce those in doubles, so f sees an argument off
-//   by up to D (a few ulps of the largest |x| of the piece); that costs at
-//   most the slope times D times the width;
-// - jumps: a jump that is not at a double is cut at the nearest one, which
-//   misplaces the jump's height over the distance between them; and a node
-//   within about D of a jump may see the value from its other side, which
-//   costs the jump's height times that node's weight;
-// - underflow: below about 2^-960 rounding is absolute, by up to half the
-//   smallest subnormal per operation, and a few of those are added where
-//   the exact bound is positive;
-// - the sum: the pieces are added with Neumaier's compensated summation,
-//   whose error is bounded from the partial sums.
+// - the final rounding: the sum is hi + lo, the value printed is hi, and
+//   |lo| is known exactly. Everything else is far smaller, so the bound is
+//   within a few times the true error unless hi happens to be almost exactly
+//   the integral;
+// - the two-double roundings, each about u^2 = 2^-106 of the terms it
+//   handles (the piece's midpoint and half width, the shape's value there,
+//   the sine and cosine, the products and the sum);
+// - the rule's own error, nothing on a polynomial piece and below 2^-150 of
+//   a sinusoid's (see below), and the Kronrod-Gauss difference all the same;
+// - underflow: below about 2^-968 a product's rounding error may itself
+//   round, by half the smallest subnormal; a few of those per piece.
 //
-// Every piece is smooth (a polynomial of degree at most 2, or sine and
-// cosine over at most pi), so the Gauss rule's error is far below the
-// difference, which is mostly rounding.
-#include <array>
-#include <boost/math/quadrature/gauss.hpp>
-#include <boost/math/quadrature/gauss_kronrod.hpp>
+// The breaks are cut at exactly: the points are doubles, and k * step is
+// two doubles exactly, so each piece lies on one side of every jump and the
+// side is known without comparing a node with the jump.
+//
+// On a piece of half width s about its midpoint m, both rules take the
+// pairs of nodes m +- s t_i together: f(m + y) + f(m - y) is 2 f(m) cos y
+// for a sinusoid, and 2 (c0 + c2 y^2) for a polynomial c0 + c1 y + c2 y^2.
+// The rules integrate polynomials of degree up to 29 (Gauss) and 46
+// (Kronrod) exactly, so on a polynomial of degree 2 they give its integral,
+// 2 s c0 + 2/3 c2 s^3, computed here from c0 and c2 alone; on a sinusoid
+// they give s f(m) (w_0 + 2 sum w_i cos(s t_i)), and the Kronrod rule errs
+// by at most 4 |f(m)| s^49 / 48!, below 2^-150 for s <= pi/2. No piece
+// needs halving: every piece of a sinusoid is at most pi wide.
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
+#include "double_double.h"
+#include "kronrod_rule.h"
+#include "numeric_detail.h"
 #include "quadrature.h"
 
 namespace etudes::numeric {
 namespace {
 
-// The unit roundoff u, half the spacing of the doubles at 1, and epsilon,
-// that spacing.
-constexpr double u = 0x1p-53;
-constexpr double epsilon = 0x1p-52;
+using dd::DD;
 
-// The smallest subnormal double.
+// The unit roundoff u and its square, the relative rounding of two
+// doubles; the smallest subnormal.
+constexpr double u = 0x1p-53;
+constexpr double u2 = u * u;
 constexpr double smallest = std::numeric_limits<double>::denorm_min();
 
-// The floor of a piece's rule error, in epsilons of its integral of |f|:
-// the sum of 31 products rounds by at most about 17u of it, the weights, the
-// width and f itself by a few u more.
-constexpr double roundoff_floor = 50 * epsilon;
+// The bound on one piece's underflow: some 50 two-double operations, each
+// of whose products may lose up to twice half the smallest subnormal.
+constexpr double underflow_per_piece = 256 * smallest;
 
-// The evaluations the adaptive scheme may spend over all pieces, which sets
-// how often each may be halved, and the most halvings of a piece.
-constexpr double evaluation_budget = 1 << 26;
-constexpr int kronrod_points = 31;
-constexpr int max_depth = 15;
+constexpr DD two_thirds = dd::div(dd::from(2), 3);
 
-// A piece narrower than this many ulps of its largest |x| gets the
-// midpoint rule: the Kronrod nodes would fall on a few doubles.
-constexpr double midpoint_ulps = 8;
-// A piece narrower than this many ulps is not halved.
-constexpr double min_halving_ulps = 64;
+double magnitude(DD x) { return std::fabs(x.hi) + std::fabs(x.lo); }
 
-// A double's bits and back: std::bit_cast, which the WebAssembly build's
-// C++ library (libc++ 13) does not have.
-std::uint64_t bits_of(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-double from_bits(std::uint64_t bits) {
-  double x;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
-}
+// Whether x lies strictly after (before) the double y; x normalized.
+bool above(DD x, double y) { return x.hi > y || (x.hi == y && x.lo > 0); }
+bool below(DD x, double y) { return x.hi < y || (x.hi == y && x.lo < 0); }
 
-// The spacing of the doubles at |x|, without overflow at the largest:
-// 2^(e - 52) for x in [2^e, 2^(e+1)), read off x's exponent field.
-double ulp(double x) {
-  const std::uint64_t exponent = bits_of(x) & 0x7ff0000000000000u;
-  constexpr std::uint64_t digits = std::uint64_t{52} << 52;
-  if (exponent > digits) return from_bits(exponent - digits);
-  if (exponent == 0) return smallest;  // subnormal: the smallest spacing
-  return from_bits(std::uint64_t{1} << ((exponent >> 52) - 1));
-}
-
-// The 31-point rule on [-1, 1], by the node's distance from the piece's
-// ends: index 0 is the centre, index i > 0 the pair at +-t_i, held as
-// 1 - t_i in units of the half width, so that a node near an end is
-// computed from that end, accurately, and never falls outside the piece.
-struct Rule {
-  std::array<double, 16> d;        // 1 - t_i (1 at the centre)
-  std::array<double, 16> kronrod;  // the Kronrod weights
-  std::array<double, 16> gauss;    // the Gauss weights; 0 at the nodes Gauss lacks
+// Where a piece lies: the break it starts after (the k-th period's offset
+// j; or the j-th point, -1 before the first), and its ends.
+struct Branch {
+  double k = 0;
+  int j = -1;
 };
 
-Rule make_rule() {
-  using Kronrod = boost::math::quadrature::gauss_kronrod<double, kronrod_points>;
-  using Gauss = boost::math::quadrature::gauss<double, (kronrod_points - 1) / 2>;
-  Rule r{};
-  for (std::size_t i = 0; i < r.d.size(); ++i) {
-    r.d[i] = 1 - Kronrod::abscissa()[i];
-    r.kronrod[i] = Kronrod::weights()[i];
-    // The Gauss nodes are the Kronrod nodes of even index, the centre
-    // among them.
-    r.gauss[i] = i % 2 == 0 ? Gauss::weights()[i / 2] : 0;
-  }
-  return r;
-}
+// A piece's rule values (the Kronrod one, its integral; the Gauss one),
+// and the bound on the Kronrod value's error beyond their difference.
+struct PieceValue {
+  DD kronrod;
+  DD gauss;
+  double error = 0;
+};
 
-// Neumaier's compensated sum, with what bounds its error: each addition's
-// rounding error is computed exactly and added to `compensation`, in plain
-// floating point, which errs by at most n u times the sum of those errors,
-// each at most u times its partial sum.
-struct CompensatedSum {
-  double sum = 0;
-  double compensation = 0;
-  double partials = 0;  // the sum of |partial sum|
-  double terms = 0;
+// The polynomial c0 + c1 y + c2 y^2 about the midpoint, c0 in two doubles,
+// |c1| at most `slope`, and `scale`: a bound on the magnitudes that c0 was
+// computed from, which sets its rounding.
+struct Polynomial {
+  DD c0;
+  double slope = 0;
+  double c2 = 0;
+  double scale = 0;
+  bool exact = false;  // c0 exact, and so is 2 s c0 if the ends are doubles
+};
 
-  void add(double v) {
-    const double t = sum + v;
-    compensation += std::fabs(sum) >= std::fabs(v) ? (sum - t) + v : (v - t) + sum;
-    sum = t;
-    partials += std::fabs(t);
-    terms += 1;
-  }
-  double value() const { return sum + compensation; }
-  // u |value| for the last rounding, n u^2 sum |partial| for the
-  // compensation; doubled for the rounding of this bound itself.
-  double error() const { return 2 * (u * std::fabs(value()) + terms * u * u * partials); }
+// The Kronrod and Gauss sums w_0 + 2 sum w_i cos(s t_i) for one half
+// width s, kept for the next piece of the same width.
+struct CosineSums {
+  DD s = {-1, 0};
+  DD kronrod, gauss;
 };
 
 class Integrator {
  public:
-  Integrator(const Integrand& f, double tolerance)
-      : f_(f), tolerance_(tolerance), rule_(make_rule()), period_ulp_(f.period > 0 ? ulp(f.period) : 0) {}
+  explicit Integrator(const Integrand& f) : f_(f) {}
 
-  void set_depth(int depth) { depth_ = depth; }
-
-  // Integrates [a, b] (a < b, no break inside), halving it while the
-  // Kronrod-Gauss difference exceeds both the tolerance and what rounding
-  // alone can make of it.
-  void piece(double a, double b, int depth) {
-    double w = b - a;
-    double s = w / 2;
-    if (!std::isfinite(w)) {  // [-DBL_MAX, DBL_MAX] and the like
-      s = b / 2 - a / 2;
-      w = 2 * s;
-    }
-    const double x_ulp = ulp(std::fabs(a) > std::fabs(b) ? a : b);
-    const double shift = argument_error(x_ulp, s);
-    const double slope = f_.slope(a, b);
-    if (w < midpoint_ulps * x_ulp) return midpoint(a, w, s, x_ulp, shift, slope);
-
-    const Rule& r = rule_;
-    const double fc = f_.f(a + s);
-    double k = r.kronrod[0] * fc;
-    double g = r.gauss[0] * fc;
-    double abs_sum = r.kronrod[0] * std::fabs(fc);
-    double largest = std::fabs(fc);
-    for (std::size_t i = 1; i < r.d.size(); ++i) {
-      const double offset = s * r.d[i];
-      const double fl = f_.f(a + offset);
-      const double fr = f_.f(b - offset);
-      k += r.kronrod[i] * (fl + fr);
-      g += r.gauss[i] * (fl + fr);
-      abs_sum += r.kronrod[i] * (std::fabs(fl) + std::fabs(fr));
-      if (!(std::fabs(fl) <= largest)) largest = std::fabs(fl);
-      if (!(std::fabs(fr) <= largest)) largest = std::fabs(fr);
-    }
-    const double value = k * s;
-    const double l1 = abs_sum * s;
-    const double difference = std::fabs(k - g) * s;
-    const double floor = roundoff_floor * l1;
-    const double at_risk = weight_near_jumps(a, b, s, x_ulp, shift);
-    double evaluation = f_.cancellation * w;
-    if (slope > 0) evaluation += slope * w * shift;
-    if (at_risk > 0) evaluation += (f_.jump + 2 * slope * shift) * at_risk * s;
-    if (underflow_possible(largest, s, l1) &&
-        (largest > 0 || f_.cancellation > 0 || slope > 0 || at_risk > 0))
-      evaluation += smallest * (4 + abs_sum + 16 * s);
-    // Rounding alone makes K and G differ by up to the floor and twice
-    // what the nodes' evaluations may be off (the weights' differences add
-    // up to at most 4, against 2 for the Kronrod weights).
-    if (depth > 0 && difference > floor + 2 * evaluation && difference > tolerance_ * l1 &&
-        w >= min_halving_ulps * x_ulp) {
-      const double mid = a + s;
-      piece(a, mid, depth - 1);
-      piece(mid, b, depth - 1);
-      return;
-    }
-    // The comparison is false for a NaN difference, which must stay NaN.
-    add(value, (floor > difference ? floor : difference) + evaluation, l1);
+  // The piece from a to b (a < b, exact or within 2u^2 of the break they
+  // stand for), on `branch`.
+  void piece(DD a, DD b, Branch branch) {
+    const DD m = dd::scale(dd::add(a, b), 0.5);
+    const DD width = dd::sub(b, a);
+    const DD s = dd::scale(width, 0.5);
+    const bool double_ends = a.lo == 0 && b.lo == 0;
+    if (f_.shape != Shape::sinusoid) return add(polynomial(m, s, width, double_ends, branch));
+    // Two doubles' ends give m and s exactly (but for underflow); the
+    // sums of breaks round by 3u^2 of m and s.
+    add(double_ends ? sinusoid(m, s, 0, 0) : sinusoid(m, s, 3 * u2 * magnitude(m), 3 * u2 * magnitude(s)));
   }
 
-  void piece(double a, double b) { piece(a, b, depth_); }
+  // A piece of a sinusoid between two breaks, whose width is exactly the
+  // step: its midpoint from its start, and half the step, which all the
+  // inner pieces share.
+  void whole_step(DD a) {
+    const double half = f_.step / 2;
+    const DD m = dd::add(a, half);
+    add(sinusoid(m, dd::from(half), 2 * u2 * magnitude(m), 0));
+  }
 
-  // A jump of height `jump` at x = hi + lo (exactly) misplaced to the
-  // nearest double within the interval.
-  void misplaced(double height_times_distance) { misplaced_ += height_times_distance; }
-
-  bool failed() const { return !std::isfinite(sum_.sum) || !std::isfinite(errors_); }
+  bool failed() const { return !std::isfinite(sum_.hi) || !std::isfinite(errors_); }
 
   Quadrature result() const {
     Quadrature q;
-    q.value = sum_.value();
-    q.l1 = l1_;
-    // The error bounds themselves are summed in plain floating point,
-    // which may lose n u of them.
-    q.error = (errors_ + misplaced_ + sum_.error()) * (1 + 2 * (sum_.terms + 3) * u);
+    q.value = sum_.hi;
+    // The errors and the magnitudes are added in plain floating point,
+    // which may lose n u of them: allowed for, as for the final sums.
+    const double grow = 1 + 2 * (pieces_ + 4) * u;
+    q.error = (std::fabs(sum_.lo) + errors_ + 4 * u2 * partials_) * grow;
+    // The sum of |hi| of each piece may exceed the sum of |integral| by as
+    // much; the error bound q.error covers the rest.
+    q.l1 = l1_ * (1 - (pieces_ + 4) * u);
     if (!std::isfinite(q.value) || !std::isfinite(q.error) || !std::isfinite(q.l1))
       q.status = QuadratureStatus::not_finite;
     return q;
   }
 
  private:
-  // How far from the intended point f may effectively be evaluated, on a
-  // piece of half width s whose largest |x| has spacing x_ulp. The node
-  // a + s (1 - t) is rounded once (at most an ulp, allowing for the next
-  // binade), and s (1 - t) carries the rounding of the width, of 1 - t and
-  // of the product (5u s, taken as 6u s). Reducing by a rounded n * 2 pi
-  // adds the product's rounding (up to an ulp of x) and that of adding
-  // the period back (half an ulp of the period); an exact reduction only
-  // the latter, and the force curve's mirror another half.
-  double argument_error(double x_ulp, double s) const {
-    const double node = x_ulp + 6 * u * s;
-    switch (f_.reduction) {
-      case Reduction::none:
-        return node;
-      case Reduction::exact:
-        return node + period_ulp_;
-      case Reduction::rounded:
-        return node + x_ulp + period_ulp_;
+  void add(const PieceValue& v) {
+    // AccurateDWPlusDW errs by 3u^2 of each partial sum; 4u^2 of its hi
+    // covers that.
+    sum_ = dd::add(sum_, v.kronrod);
+    partials_ += std::fabs(sum_.hi);
+    errors_ += v.error + magnitude(dd::sub(v.kronrod, v.gauss));
+    l1_ += std::fabs(v.kronrod.hi);
+    pieces_ += 1;
+  }
+
+  // f(m + y) = c0 + c1 y + c2 y^2: both rules give 2 s c0 + 2/3 c2 s^3,
+  // 2 s being the width.
+  PieceValue polynomial(DD m, DD s, DD width, bool double_ends, Branch branch) const {
+    const Polynomial p = expand(m, branch);
+    if (p.exact) {
+      // A constant: 0, the width (exact where the ends are doubles), or the
+      // width times c0, exact for a width of one double above underflow.
+      const double c = p.c0.hi;
+      const DD value = c == 0 ? DD{} : c == 1 ? width : c == -1 ? dd::neg(width) : dd::mul(width, c);
+      const bool rounded =
+          c != 0 &&
+          (!double_ends || (std::fabs(c) != 1 && (width.lo != 0 || !(std::fabs(value.hi) >= 0x1p-960))));
+      PieceValue v{value, value, 0};
+      if (rounded) v.error = 8 * u2 * magnitude(value) + underflow_per_piece;
+      return v;
     }
-    return node + x_ulp + period_ulp_;
+    DD value = dd::mul(width, p.c0);
+    if (p.c2 != 0) value = dd::add(value, dd::mul(dd::mul(dd::mul(dd::mul(s, s), s), two_thirds), p.c2));
+    PieceValue v{value, value, 0};
+    const double sm = magnitude(s), mm = magnitude(m);
+    // c0's rounding (32u^2 of its inputs), the midpoint's (4u^2 |m|) times
+    // the slope, the half width's and midpoint's (4u^2 (|m| + s)) times
+    // the largest |f|, and the products and the sum of the value (64u^2).
+    const double largest = magnitude(p.c0) + p.slope * sm + p.c2 * sm * sm;
+    v.error = 2 * sm * (32 * u2 * p.scale + 4 * u2 * mm * p.slope) + 8 * u2 * (mm + sm) * largest +
+              64 * u2 * magnitude(value) + underflow_per_piece;
+    return v;
   }
 
-  // Whether a jump of f lies within r of x. The jumps are at the points, or
-  // at k * step (the functions that jump have the one offset 0).
-  bool jump_within(double x, double r) const {
-    if (f_.jump == 0) return false;
-    for (double p : f_.points)
-      if (std::fabs(p - x) <= r) return true;
-    if (f_.step > 0) {
-      const double k = std::nearbyint(x / f_.step);
-      for (double j = k - 1; j <= k + 1; ++j)
-        if (std::fabs(std::fma(j, f_.step, -x)) <= r) return true;
-    }
-    return false;
-  }
-
-  // Below about 2^-960 the products of the rule (with weights down to
-  // 2^-8, nodes' offsets down to 2^-9 of s) and the halving of the width
-  // may round absolutely, by half the smallest subnormal each, where the
-  // relative floor sees nothing; and a bound that is positive may itself
-  // round to 0. Where that can happen and the exact bound is positive, a
-  // few smallest subnormals more, for the 31 products, the halving and the
-  // scaling, cover it.
-  static bool underflow_possible(double largest, double s, double l1) {
-    constexpr double tiny = 0x1p-960;
-    return largest < tiny || s < tiny || l1 < tiny;
-  }
-
-  // The Kronrod weight of the nodes that may see a jump from its other
-  // side. The function's own jump sits within `shift` of the true one; a
-  // jump lies within an ulp of an end (the cut) or outside the piece. A
-  // node at distance s d from the end is at risk only if
-  // s d <= 2 shift + ulp; it may then see the value across the jump: the
-  // height, plus the slope over twice the shift.
-  double weight_near_jumps(double a, double b, double s, double x_ulp, double shift) const {
-    if (f_.jump == 0) return 0;
-    const double reach = shift + x_ulp;
-    const double at_risk = shift + reach;
-    const Rule& r = rule_;
-    if (s * r.d.back() > at_risk) return 0;  // the outermost node is far enough
-    double weight = 0;
-    const bool near_a = jump_within(a, reach), near_b = jump_within(b, reach);
-    for (std::size_t i = 0; i < r.d.size(); ++i) {
-      if (s * r.d[i] > at_risk) continue;
-      if (i == 0) {
-        if (near_a || near_b) weight += r.kronrod[0];
-        continue;
+  // The shape on `branch`, expanded about m.
+  Polynomial expand(DD m, Branch branch) const {
+    Polynomial p;
+    switch (f_.shape) {
+      case Shape::levels: {
+        const double level = f_.levels[static_cast<std::size_t>(branch.j + 1)];
+        p.c0 = dd::from(level);
+        p.exact = true;
+        return p;
       }
-      if (near_a) weight += r.kronrod[i];
-      if (near_b) weight += r.kronrod[i];
+      case Shape::clipped_square:
+        if (branch.j < 0) {  // below 1
+          p.exact = true;
+          return p;
+        }
+        p.c0 = dd::mul(m, m);
+        p.slope = 2 * magnitude(m);
+        p.c2 = 1;
+        p.scale = magnitude(p.c0);
+        return p;
+      case Shape::square_wave:
+        p.c0 = dd::from(std::fmod(branch.k, 2) == 0 ? 1 : -1);
+        p.exact = true;
+        return p;
+      case Shape::sawtooth: {
+        // (m - k period) / period, k period exactly.
+        const DD r = dd::sub(m, dd::two_prod(branch.k, period));
+        p.c0 = dd::div(r, period);
+        p.slope = 1 / period;
+        p.scale = magnitude(p.c0);
+        return p;
+      }
+      case Shape::triangle: {
+        // Rising from k pi for even k, falling to (k + 1) pi for odd k.
+        const bool rising = std::fmod(branch.k, 2) == 0;
+        const DD r =
+            rising ? dd::sub(m, dd::two_prod(branch.k, hp)) : dd::sub(dd::two_prod(branch.k + 1, hp), m);
+        p.c0 = dd::div(r, hp);
+        p.slope = 1 / hp;
+        p.scale = magnitude(p.c0);
+        return p;
+      }
+      case Shape::force_curve:
+        return force_line(m, branch);
+      case Shape::sinusoid:
+        break;
     }
-    return weight;
+    return p;
   }
 
-  // The midpoint rule on a piece a few ulps wide: f at the midpoint times
-  // the width. f differs from that value by at most a jump (if one is
-  // near) and the slope over the width and the argument's error.
-  void midpoint(double a, double w, double s, double x_ulp, double shift, double slope) {
-    const double fm = f_.f(a + s);
-    const double value = w * fm;
-    const double l1 = w * std::fabs(fm);
-    const double jump = jump_within(a + s, s + shift + x_ulp) ? f_.jump : 0;
-    const double spread = slope > 0 ? slope * (w + 2 * shift) : 0;
-    double error = w * (jump + spread + f_.cancellation) + roundoff_floor * l1;
-    // As in piece(): the two products may underflow.
-    if (underflow_possible(std::fabs(fm), w, l1) &&
-        (fm != 0 || jump > 0 || spread > 0 || f_.cancellation > 0))
-      error += 4 * smallest;
-    add(value, error, l1);
+  // The force curve's segment from the kink j of the period k (period 10):
+  // the table's line i = j on [time i, time i+1], or mirrored, i = 21 - j,
+  // on [10 - time i+1, 10 - time i]: force i + (force i+1 - force i) d /
+  // (time i+1 - time i), d the distance from time i (or from 10 - time i).
+  // 10 k + time i is a double (|10 k| is below 2^35), and the times'
+  // differences are powers of two, so d and the division are exact but
+  // for the two doubles' rounding.
+  Polynomial force_line(DD m, Branch branch) const {
+    constexpr int last = n_data - 1;
+    const bool mirrored = branch.j >= last;
+    const int i = mirrored ? 2 * last - 1 - branch.j : branch.j;
+    const double start = 10 * branch.k + (mirrored ? 10 - time[i] : time[i]);
+    const DD d = mirrored ? dd::sub(dd::from(start), m) : dd::sub(m, dd::from(start));
+    const DD rise = dd::two_sum(force[i + 1], -force[i]);
+    const double run = time[i + 1] - time[i];
+    Polynomial p;
+    p.c0 = dd::add(dd::div(dd::mul(rise, d), run), force[i]);
+    p.slope = std::fabs(rise.hi) / run * (1 + 4 * u);
+    p.scale = force[i] + 2 * std::fabs(rise.hi);
+    return p;
   }
 
-  void add(double value, double error, double l1) {
-    sum_.add(value);
-    errors_ += error;
-    l1_ += l1;
+  // sine * sin x + cosine * cos x about m, m and s within dm and ds of
+  // the piece's: s f(m) times the rule's cosine sum. f is sin x, cos x =
+  // sin(x + pi/2) or sin x + cos x = sqrt 2 sin(x + pi/4), each reduced
+  // with its phase, so that near a zero of f its value is accurate
+  // relative to itself.
+  PieceValue sinusoid(DD m, DD s, double dm, double ds) {
+    constexpr DD root_two = {0x1.6a09e667f3bcdp+0, -0x1.bdd3413b26456p-54};
+    const bool both = f_.sine != 0 && f_.cosine != 0;
+    const double phase = both ? 0.5 : f_.cosine != 0 ? 1 : 0;
+    const DD wave = dd::sin_shifted(m, phase);
+    const DD fm = both ? dd::mul(wave, root_two) : wave;
+    const CosineSums& sums = cosine_sums(s);
+    const DD sfm = dd::mul(s, fm);
+    PieceValue v{dd::mul(sfm, sums.kronrod), dd::mul(sfm, sums.gauss), 0};
+    const double amplitude = both ? 1.4142135623730952 : 1;
+    const double sm = magnitude(s), mm = magnitude(m);
+    // f(m): the sine within 64u^2 of itself and the reduction's error, m
+    // within dm, the factor sqrt 2 7u^2; the cosine sums, fifteen positive
+    // cosines of s t_i, each within 64u^2 of itself and of the error of
+    // s t_i (7u^2), weighted and summed (10u^2), within 96u^2 of
+    // themselves; the two products 14u^2. So 256u^2 of the value, and
+    // the errors of the argument times the amplitude, s and the sum (at
+    // most 2). The rule's own error, 4 |f(m)| s^49 / 48!, is below u^2 s
+    // |f(m)| for s <= 2. The piece's ends are within dm + ds of those it
+    // stands for, where |f| is at most |f(m)| + amplitude s.
+    // |r| is at most 1.2 times the sine or cosine of it the wave is.
+    const double reduction = 9 * u2 * (1.2 * magnitude(wave) + 0x1p-50 * mm) + 0x1p-160 * mm;
+    v.error = 256 * u2 * magnitude(v.kronrod) + 2 * sm * amplitude * (reduction + dm) +
+              2 * (dm + ds) * (magnitude(fm) + amplitude * sm) + underflow_per_piece;
+    return v;
+  }
+
+  const CosineSums& cosine_sums(DD s) {
+    if (s.hi == sums_.s.hi && s.lo == sums_.s.lo) return sums_;
+    const KronrodRule& r = kronrod_rule;
+    DD k = r.kronrod[0], g = r.gauss[0];
+    for (std::size_t i = 1; i < 16; ++i) {
+      const DD c = dd::scale(dd::sin_shifted(dd::mul(s, r.nodes[i]), 1), 2);
+      k = dd::add(k, dd::mul(c, r.kronrod[i]));
+      if (i % 2 == 0) g = dd::add(g, dd::mul(c, r.gauss[i / 2]));
+    }
+    sums_ = {s, k, g};
+    return sums_;
   }
 
   const Integrand& f_;
-  double tolerance_;
-  Rule rule_;
-  double period_ulp_;
-  int depth_ = 0;
-  CompensatedSum sum_;
+  CosineSums sums_;
+  DD sum_;
+  double partials_ = 0;  // the sum of |partial sum|
   double errors_ = 0;
   double l1_ = 0;
-  double misplaced_ = 0;
+  double pieces_ = 0;
 };
-
-// The exact position hi + lo of the jump at k * step: the product's
-// rounding error is a double, which fma yields exactly.
-struct ExactPoint {
-  double hi, lo;
-};
-
-// Whether x = hi + lo lies strictly between lower and upper.
-bool strictly_inside(ExactPoint x, double lower, double upper) {
-  return (x.hi > lower || (x.hi == lower && x.lo > 0)) && (x.hi < upper || (x.hi == upper && x.lo < 0));
-}
 
 }  // namespace
 
-Quadrature integrate(const Integrand& f, double lower, double upper, double tolerance) {
+Quadrature integrate(const Integrand& f, double lower, double upper) {
   if (lower == upper) return {};
+  // The module's function is not a number where its period reduction gives
+  // up (|x| from about 1.35e10 for period 2 pi), and there f has no value.
+  if (std::isnan(f.f(lower)) || std::isnan(f.f(upper))) return {QuadratureStatus::not_finite, 0, 0, 0};
   const double from = std::fmin(lower, upper), to = std::fmax(lower, upper);
 
-  // k runs over every period that can hold a break of the interval.
+  // k runs over every period that can hold a break of the interval, from
+  // one whose breaks all lie at or below `from`.
   double first = 0, periods = 0;
   if (f.step > 0) {
     first = std::floor(from / f.step) - 1;
@@ -350,35 +320,38 @@ Quadrature integrate(const Integrand& f, double lower, double upper, double tole
     if (!(periods * static_cast<double>(f.offsets.size()) <= max_pieces))
       return {QuadratureStatus::too_many_pieces, 0, 0, 0};
   }
-  const double pieces =
-      periods * static_cast<double>(f.offsets.size()) + static_cast<double>(f.points.size()) + 1;
-  // Each piece may take 2^(depth + 1) - 1 rules at worst.
-  const double depth = std::floor(std::log2(evaluation_budget / (pieces * 2 * kronrod_points)));
 
-  Integrator integrator(f, tolerance);
-  integrator.set_depth(depth <= 0 ? 0 : depth >= max_depth ? max_depth : static_cast<int>(depth));
-  double a = from;
-  // Cuts at c (from < c < to, after the last); a jump there is misplaced
-  // by its exact distance.
-  const auto cut = [&](ExactPoint c) {
-    if (f.jump > 0 && strictly_inside(c, from, to)) integrator.misplaced(f.jump * std::fabs(c.lo));
-    if (!(from < c.hi && c.hi < to) || !(a < c.hi)) return true;
-    integrator.piece(a, c.hi);
-    a = c.hi;
+  Integrator integrator(f);
+  DD a = dd::from(from);
+  Branch branch;
+  bool after_break = false;  // a is a break, and the one before c
+  // The break c of `at`, in increasing order: a piece from a to c if c lies
+  // inside the interval, and c's branch from then on.
+  const auto cut = [&](DD c, Branch at) {
+    if (!above(c, from)) {
+      branch = at;
+      return true;
+    }
+    if (!below(c, to)) return true;
+    if (after_break && f.shape == Shape::sinusoid)
+      integrator.whole_step(a);
+    else
+      integrator.piece(a, c, branch);
+    a = c;
+    branch = at;
+    after_break = true;
     return !integrator.failed();
   };
-  for (double p : f.points)
-    if (!cut({p, 0})) return integrator.result();
+  for (std::size_t j = 0; j < f.points.size(); ++j)
+    if (!cut(dd::from(f.points[j]), {0, static_cast<int>(j)})) return integrator.result();
   for (double i = 0; i < periods; ++i) {
     const double k = first + i;
-    for (double offset : f.offsets) {
-      const double hi = k * f.step + offset;
-      // Only the jumps (offset 0) need the exact position.
-      const double lo = f.jump > 0 && std::isfinite(hi) ? std::fma(k, f.step, -hi) : 0;
-      if (!cut({hi, lo})) return integrator.result();
+    for (std::size_t j = 0; j < f.offsets.size(); ++j) {
+      const DD c = dd::add(dd::two_prod(k, f.step), f.offsets[j]);
+      if (!cut(c, {k, static_cast<int>(j)})) return integrator.result();
     }
   }
-  integrator.piece(a, to);
+  integrator.piece(a, dd::from(to), branch);
 
   Quadrature q = integrator.result();
   if (lower > upper) q.value = -q.value;

@@ -1,11 +1,11 @@
-// The quadrature behind integrate: an adaptive Gauss-Kronrod integrator
-// over the functions of function_table.h, described by where they jump,
-// bend or change sign, how steep they are and how their period reduction
-// rounds, whose error estimate bounds the error of the value it returns.
+// The quadrature behind integrate: the Gauss-Kronrod rule on each piece
+// between the breaks of a function of function_table.h, in two doubles,
+// whose error estimate bounds the error of the value it returns, and is
+// within a few times that error.
 //
 // Internal to the numeric programs, never installed: no input or output, no
-// global state, nothing beyond the standard library and Boost.Math's
-// headers, so that the same code serves a WebAssembly build.
+// global state, nothing beyond the standard library, so that the same code
+// serves a WebAssembly build and gives the same bits there.
 #ifndef ETUDES_NUMERIC_QUADRATURE_H
 #define ETUDES_NUMERIC_QUADRATURE_H
 
@@ -28,14 +28,13 @@ struct Quadrature {
   QuadratureStatus status = QuadratureStatus::ok;
   double value = 0;  // the integral from lower to upper (negated when lower > upper)
   double error = 0;  // a bound on |value - the integral|
-  double l1 = 0;     // the integral of |f| over the interval
+  double l1 = 0;     // the integral of |f| over the interval, less at most `error`
 };
 
-// Integrates f from lower to upper (finite doubles, either order). The
-// adaptive scheme refines a piece until its error is at most `tolerance`
-// times its integral of |f|, or rounding makes refining useless, or the
-// evaluation budget is spent. Allocates nothing.
-Quadrature integrate(const Integrand& f, double lower, double upper, double tolerance);
+// Integrates f from lower to upper (finite doubles, either order): the
+// integral of f's shape, its period reduction exact, rounded to a double
+// once. Allocates nothing.
+Quadrature integrate(const Integrand& f, double lower, double upper);
 
 // Whether q's value is within tolerance times the integral of |f|, however
 // much of q.l1 is itself error.

@@ -450,8 +450,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_integrate(const char* name, std::uint32_t na
         tolerance != nullptr ? std::optional<std::string_view>({tolerance, tolerance_size}) : std::nullopt, f,
         a, b, operand);
     if (!bad.empty()) return Reply(error, bad);
-    const numeric::Quadrature result =
-        numeric::integrate(*operand.f, operand.lower, operand.upper, operand.tolerance);
+    const numeric::Quadrature result = numeric::integrate(*operand.f, operand.lower, operand.upper);
     if (result.status != numeric::QuadratureStatus::ok)
       return Reply(error, numeric::quadrature_failure(result.status, f, a, b));
     char estimate[32];

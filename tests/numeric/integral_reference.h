@@ -1,10 +1,11 @@
 // Integrals of the sample functions worked out by hand, for checking
 // integrate against: the step and the clipped square by their
 // antiderivatives, the force table held in steps step by step, and the
-// periodic shapes by exact trapezoids between their kinks, in __float128
-// (113 bits); sine and cosine by their antiderivatives
-// in glibc's long double sinl and cosl (64 bits); and a fixed, seeded table
-// of intervals to integrate.
+// periodic shapes by exact trapezoids between their kinks, and sine and
+// cosine by their antiderivatives, all in MPFR's binary floating point of
+// 2400 bits, where a sum or difference of two doubles is exact (sine and
+// cosine rounded to 400 bits); and a fixed, seeded table of intervals to
+// integrate.
 //
 // The true value. The periodic functions reduce their argument in doubles:
 // x - n * P with n * P rounded to a double, so far from 0 the computed
@@ -20,6 +21,8 @@
 #ifndef ETUDES_TESTS_INTEGRAL_REFERENCE_H
 #define ETUDES_TESTS_INTEGRAL_REFERENCE_H
 
+#include <mpfr.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +34,69 @@
 
 namespace integral_reference {
 
-using Q = __float128;
-using L = long double;
+// A number of MPFR's, 2400 bits, with the arithmetic the reference needs,
+// each operation rounded to nearest.
+class Q {
+ public:
+  static constexpr mpfr_prec_t bits = 2400;
+  Q() { mpfr_init2(v_, bits), mpfr_set_zero(v_, 1); }
+  Q(double x) { mpfr_init2(v_, bits), mpfr_set_d(v_, x, MPFR_RNDN); }         // NOLINT: as a double converts
+  Q(int x) : Q(static_cast<double>(x)) {}                                     // NOLINT
+  Q(std::int64_t x) { mpfr_init2(v_, bits), mpfr_set_si(v_, x, MPFR_RNDN); }  // NOLINT
+  Q(const Q& x) { mpfr_init2(v_, bits), mpfr_set(v_, x.v_, MPFR_RNDN); }
+  Q& operator=(const Q& x) {
+    mpfr_set(v_, x.v_, MPFR_RNDN);
+    return *this;
+  }
+  ~Q() { mpfr_clear(v_); }
+
+  explicit operator double() const { return mpfr_get_d(v_, MPFR_RNDN); }
+  explicit operator std::int64_t() const { return mpfr_get_si(v_, MPFR_RNDZ); }  // truncated
+
+  friend Q operator+(const Q& x, const Q& y) { return Q(mpfr_add, x, y); }
+  friend Q operator-(const Q& x, const Q& y) { return Q(mpfr_sub, x, y); }
+  friend Q operator*(const Q& x, const Q& y) { return Q(mpfr_mul, x, y); }
+  friend Q operator/(const Q& x, const Q& y) { return Q(mpfr_div, x, y); }
+  friend Q operator-(const Q& x) {
+    Q r;
+    mpfr_neg(r.v_, x.v_, MPFR_RNDN);
+    return r;
+  }
+  Q& operator+=(const Q& x) { return *this = *this + x; }
+  Q& operator-=(const Q& x) { return *this = *this - x; }
+  friend bool operator<(const Q& x, const Q& y) { return mpfr_less_p(x.v_, y.v_) != 0; }
+  friend bool operator>(const Q& x, const Q& y) { return mpfr_greater_p(x.v_, y.v_) != 0; }
+  friend bool operator<=(const Q& x, const Q& y) { return mpfr_lessequal_p(x.v_, y.v_) != 0; }
+  friend bool operator>=(const Q& x, const Q& y) { return mpfr_greaterequal_p(x.v_, y.v_) != 0; }
+  friend bool operator==(const Q& x, const Q& y) { return mpfr_equal_p(x.v_, y.v_) != 0; }
+
+  // sin x and cos x to 400 bits; pi to the full 2400.
+  friend Q sin(const Q& x) { return Q(mpfr_sin, x); }
+  friend Q cos(const Q& x) { return Q(mpfr_cos, x); }
+  friend Q floor(const Q& x) {
+    Q r;
+    mpfr_floor(r.v_, x.v_);
+    return r;
+  }
+  static Q pi() {
+    Q r;
+    mpfr_const_pi(r.v_, MPFR_RNDN);
+    return r;
+  }
+
+ private:
+  using Binary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+  using Unary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+  Q(Binary op, const Q& x, const Q& y) : Q() { op(v_, x.v_, y.v_, MPFR_RNDN); }
+  Q(Unary op, const Q& x) : Q() {
+    mpfr_t t;
+    mpfr_init2(t, 400);
+    op(t, x.v_, MPFR_RNDN);
+    mpfr_set(v_, t, MPFR_RNDN);
+    mpfr_clear(t);
+  }
+  mpfr_t v_;
+};
 
 inline constexpr double hp = 3.141592653589793;
 inline constexpr double period = hp + hp;
@@ -42,7 +106,7 @@ struct Exact {
   Q l1;     // the integral of |f| over the interval
 };
 
-inline Q abs_q(Q x) { return x < 0 ? -x : x; }
+inline Q abs_q(const Q& x) { return x < 0 ? -x : x; }
 
 // x = n P + r, 0 <= r < P, exactly: x and P are doubles and n fits 64
 // bits, so n P and x - n P need at most about 90 of the 113 bits.
@@ -130,24 +194,26 @@ inline Q force_steps(double a, double b) {
   return sum;
 }
 
-// Sine and cosine in long double, in product forms that keep a narrow
-// interval's integral accurate: cos x - cos y = 2 sin(m) sin(h) and
-// sin y - sin x = 2 cos(m) sin(h), m the midpoint and h the half width.
-inline L sine_integral(L x, L y) { return 2 * sinl((x + y) / 2) * sinl((y - x) / 2); }
-inline L cosine_integral(L x, L y) { return 2 * cosl((x + y) / 2) * sinl((y - x) / 2); }
-inline L sine_plus_cosine_integral(L x, L y) { return sine_integral(x, y) + cosine_integral(x, y); }
+// Sine and cosine in product forms that keep a narrow interval's integral
+// accurate: cos x - cos y = 2 sin(m) sin(h) and sin y - sin x = 2 cos(m)
+// sin(h), m the midpoint and h the half width (both exact here).
+inline Q sine_integral(const Q& x, const Q& y) { return 2 * sin((x + y) / 2) * sin((y - x) / 2); }
+inline Q cosine_integral(const Q& x, const Q& y) { return 2 * cos((x + y) / 2) * sin((y - x) / 2); }
+inline Q sine_plus_cosine_integral(const Q& x, const Q& y) {
+  return sine_integral(x, y) + cosine_integral(x, y);
+}
 
 // The integral of |f| from a to b (a <= b), f the integrand of `integral`,
 // whose zeros are first_zero + k pi and whose integral between two of them
 // is +-half_period: the parts from a to the next zero and from the last
 // zero to b, and the whole half periods between.
 template <class Integral>
-L abs_trigonometric(double a, double b, L first_zero, L half_period, Integral integral) {
-  const L pi = acosl(-1);
-  const L ka = floorl((a - first_zero) / pi), kb = floorl((b - first_zero) / pi);
-  if (ka == kb) return fabsl(integral(a, b));
-  return fabsl(integral(a, first_zero + (ka + 1) * pi)) + (kb - ka - 1) * half_period +
-         fabsl(integral(first_zero + kb * pi, b));
+Q abs_trigonometric(double a, double b, const Q& first_zero, const Q& half_period, Integral integral) {
+  const Q pi = Q::pi();
+  const Q ka = floor((Q(a) - first_zero) / pi), kb = floor((Q(b) - first_zero) / pi);
+  if (ka == kb) return abs_q(integral(a, b));
+  return abs_q(integral(a, first_zero + (ka + 1) * pi)) + (kb - ka - 1) * half_period +
+         abs_q(integral(first_zero + kb * pi, b));
 }
 
 // The integral from a to b of the function called `name`, and of its
@@ -157,32 +223,40 @@ inline Exact exact(std::string_view name, double a, double b) {
   if (reversed) std::swap(a, b);
   Exact e{0, 0};
   if (name == "heaviside_step_function") {
-    e.value = e.l1 = Q(std::fmax(b, 0)) - Q(std::fmax(a, 0));
+    e.value = Q(std::fmax(b, 0)) - Q(std::fmax(a, 0));
+    e.l1 = e.value;
   } else if (name == "unknown_function_1" || name == "function_to_be_integrated") {
     // (B^3 - A^3) / 3 over the part from 1 on, factored.
     const Q lo = std::fmax(a, 1), hi = std::fmax(b, 1);
-    e.value = e.l1 = (hi - lo) * (lo * lo + lo * hi + hi * hi) / 3;
+    e.value = (hi - lo) * (lo * lo + lo * hi + hi * hi) / 3;
+    e.l1 = e.value;
   } else if (name == "unknown_function_2") {
     // sin x + cos x = sqrt(2) sin(x + pi/4): zeros at 3 pi/4 + k pi.
-    e.value = Q(sine_plus_cosine_integral(a, b));
-    e.l1 = Q(abs_trigonometric(a, b, 3 * acosl(-1) / 4, 2 * sqrtl(2), sine_plus_cosine_integral));
+    e.value = sine_plus_cosine_integral(a, b);
+    Q root2;  // sqrt(2) to 400 bits: sin + cos from one zero to the next gives 2 sqrt(2)
+    root2 = sin(Q::pi() / 4) * 2;
+    e.l1 = abs_trigonometric(a, b, 3 * Q::pi() / 4, 2 * root2, sine_plus_cosine_integral);
   } else if (name == "unknown_function_3") {
     e.value = periodic(a, b, period, square);
     e.l1 = Q(b) - Q(a);
   } else if (name == "unknown_function_4") {
-    e.value = e.l1 = periodic(a, b, period, sawtooth);
+    e.value = periodic(a, b, period, sawtooth);
+    e.l1 = e.value;
   } else if (name == "unknown_function_5") {
-    e.value = e.l1 = periodic(a, b, period, triangle);
+    e.value = periodic(a, b, period, triangle);
+    e.l1 = e.value;
   } else if (name == "unknown_function_6" || name == "unknown_function_6_interpolated") {
-    e.value = e.l1 = periodic(a, b, 10, force_curve);
+    e.value = periodic(a, b, 10, force_curve);
+    e.l1 = e.value;
   } else if (name == "unknown_function_6_steps") {
-    e.value = e.l1 = force_steps(a, b);
+    e.value = force_steps(a, b);
+    e.l1 = e.value;
   } else if (name == "unknown_function_7") {
-    e.value = Q(sine_integral(a, b));
-    e.l1 = Q(abs_trigonometric(a, b, 0, 2, sine_integral));
+    e.value = sine_integral(a, b);
+    e.l1 = abs_trigonometric(a, b, 0, 2, sine_integral);
   } else if (name == "unknown_function_8") {
-    e.value = Q(cosine_integral(a, b));
-    e.l1 = Q(abs_trigonometric(a, b, acosl(-1) / 2, 2, cosine_integral));
+    e.value = cosine_integral(a, b);
+    e.l1 = abs_trigonometric(a, b, Q::pi() / 2, 2, cosine_integral);
   }
   if (reversed) e.value = -e.value;
   return e;

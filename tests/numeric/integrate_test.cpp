@@ -160,7 +160,7 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
   if (!parse(r.out, o)) return ::testing::AssertionFailure() << what << ": " << r.out << r.err;
   const auto* f = etudes::numeric::find_function(name, etudes::numeric::Dialect::sample_functions).function;
   if (f == nullptr) return ::testing::AssertionFailure() << what << ": no such function";
-  const etudes::numeric::Quadrature q = etudes::numeric::integrate(*f, a, b, tolerance);
+  const etudes::numeric::Quadrature q = etudes::numeric::integrate(*f, a, b);
   if (o.value != q.value || !(o.estimate >= q.error))
     return ::testing::AssertionFailure() << what << ": " << r.out << "the quadrature gives " << text(q.value)
                                          << " and the bound " << text(q.error);
@@ -180,29 +180,40 @@ TEST(Integrate, NegatesForReversedBoundsAndGivesZeroForEqualOnes) {
 }
 
 // The intervals where the estimate was found below the true error, or the
-// exit status 0 with the tolerance missed, or nothing integrated.
+// exit status 0 with the tolerance missed, or nothing integrated; and those
+// where a good value was refused for an estimate far above its error.
 TEST(Integrate, BoundsTheErrorInTheReportedCases) {
   struct {
     std::vector<std::string> args;
     double tolerance;
     int status;
   } const cases[] = {
-      // Boost's estimate, not scaled to the piece.
       {{"heaviside_step_function", "0", "100"}, 1e-10, 0},
       {{"heaviside_step_function", "0", "1e15"}, 1e-10, 0},
       {{"unknown_function_7", "1", "1.000001"}, 1e-10, 0},
-      // The sum's rounding.
       {{"heaviside_step_function", "-1000", "1000"}, 1e-10, 0},
-      // Rounded nodes and period reductions far from 0: the first is
-      // 1.5e-10 off at best, beyond the default tolerance.
-      {{"unknown_function_5", "-24999994.064670686", "-24999948.949671"}, 1e-10, 3},
+      // Rounded nodes and period reductions far from 0.
+      {{"unknown_function_5", "-24999994.064670686", "-24999948.949671"}, 1e-10, 0},
       {{"unknown_function_6", "10004.433497761507", "10012.997482020199"}, 1e-10, 0},
-      // An ulp or two wide, on a jump: not dropped, no tolerance met.
-      {{"unknown_function_3", "-433.5397861953915", "-433.53978619539146"}, 1e-10, 3},
-      {{"--tolerance", "1e-6", "unknown_function_4", "596.9026041820606", "596.9026041820607"}, 1e-6, 3},
+      // An ulp or two wide, on a jump: cut exactly at the jump.
+      {{"unknown_function_3", "-433.5397861953915", "-433.53978619539146"}, 1e-10, 0},
+      {{"--tolerance", "1e-6", "unknown_function_4", "596.9026041820606", "596.9026041820607"}, 1e-6, 0},
       // A bound at the largest double is a finite bound.
       {{"heaviside_step_function", "1e308", "1.7976931348623157e308"}, 1e-10, 0},
       {{"heaviside_step_function", "1.7976931348623157e308", "-1.7976931348623157e308"}, 1e-10, 0},
+      // Refused once, each with a value within its tolerance.
+      {{"--tolerance", "1.09e-14", "unknown_function_2", "-1781478.4189067772", "-673872.2901087266"},
+       1.09e-14,
+       0},
+      {{"--tolerance", "2.7e-14", "unknown_function_6", "-8406060.876451457", "-8406060.837651225"},
+       2.7e-14,
+       0},
+      {{"--tolerance", "2.63e-10", "unknown_function_1", "0.9999999999999988", "1.0"}, 2.63e-10, 0},
+      {{"--tolerance", "0.00178", "unknown_function_4", "-5.762305345107104e-251", "1.8510988656892837e-87"},
+       0.00178,
+       0},
+      // One ulp from the jump of the clipped square, where it is continuous.
+      {{"unknown_function_1", "1.0", "1.0000000000000002"}, 1e-10, 0},
   };
   for (const auto& c : cases) {
     const auto r = run(INTEGRATE_PATH, c.args);
@@ -220,14 +231,17 @@ TEST(Integrate, BoundsTheErrorOverASampleOfTheSeededTable) {
   }
 }
 
-// Near 2^53 doubles lie 2 apart, and sine sampled there is a staircase that
-// no refinement smooths: the value and an honest estimate, exit status 3.
+// The integral of the sawtooth from 0 to 1e-200 is about 8e-402, below the
+// smallest double: the value 0, an estimate of a few of the smallest
+// doubles, and an integral of |f| of 0, which no tolerance is relative to:
+// exit status 3.
 TEST(Integrate, SaysWhenTheToleranceIsNotReached) {
-  const auto r = run(INTEGRATE_PATH, {"unknown_function_7", "9007199254740992", "9007199254741000"});
+  const auto r = run(INTEGRATE_PATH, {"unknown_function_4", "0", "1e-200"});
   EXPECT_EQ(r.status, 3);
   Output o;
   ASSERT_TRUE(parse(r.out, o)) << r.out;
-  EXPECT_GT(o.estimate, 1e-10 * 8);
+  EXPECT_EQ(o.value, 0);
+  EXPECT_GT(o.estimate, 0);
   EXPECT_EQ(r.err.rfind("integrate: tolerance 1e-10 not reached: the error estimate is ", 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }

@@ -470,9 +470,10 @@ describe('mazeSearch', () => {
 
 // Every function integrate lists, over intervals that cross its jumps and
 // bends, start or end on one, run backwards or are empty, at several
-// tolerances. The functions that call the C library's sine and cosine are
-// apart: emscripten's (musl's) and glibc's round about one argument in 16
-// differently, so their values may part in the last digits.
+// tolerances: the same value and estimate, byte for byte. integrate
+// evaluates sine and cosine itself, in two doubles, so the C library's
+// (glibc's natively, musl's here) plays no part; the samples of the
+// functions that call it may still part (sample, below).
 const usesLibmSine = new Set(['unknown_function_2', 'unknown_function_7', 'unknown_function_8']);
 const intervals = [[0, 1], [1, 0], [-1, 1], [0.5, 2], [-7.5, 20], [Math.PI, 2 * Math.PI], [0, 10], [-1000, 1000],
   [2, 2], [1e-300, 3e-300], [-0, 0.25], [25, -3]];
@@ -484,10 +485,9 @@ function integrateArgs(name, lower, upper, tolerance) {
 }
 
 describe('integrate', () => {
-  test('gives the numbers integrate prints for every function and interval', async (t) => {
+  test('gives the numbers integrate prints for every function and interval', async () => {
     const names = runNative('numeric/integrate', ['--list']).out.trim().split('\n').map((line) => line.split(' ')[0]);
     assert.ok(names.length >= 10);
-    const apart = [];
     for (const name of names) {
       for (const [lower, upper] of intervals) {
         for (const tolerance of tolerances) {
@@ -501,17 +501,10 @@ describe('integrate', () => {
           // the number printed with 3.
           assert.equal(got.text.estimate, Number(estimate), label);
           assert.equal(got.text.met, r.status === 0, label);
-          if (!usesLibmSine.has(name)) {
-            assert.ok(Object.is(got.text.value, Number(value)), `${label}: ${got.text.value} for ${value}`);
-          } else if (got.text.value !== Number(value)) {
-            // Both lie within their estimate of the integral.
-            assert.ok(Math.abs(got.text.value - Number(value)) <= 2 * Number(estimate), `${label}: ${got.text.value} for ${value}`);
-            apart.push(label);
-          }
+          assert.ok(Object.is(got.text.value, Number(value)), `${label}: ${got.text.value} for ${value}`);
         }
       }
     }
-    if (apart.length) t.diagnostic(`${apart.length} sine and cosine values parted from the program's in the last digits`);
   });
 
   test('refuses what integrate refuses, with its messages', async () => {
