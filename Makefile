@@ -160,23 +160,28 @@ install: build
 uninstall:
 	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
 
-# The Debian packages libetudes0, libetudes-dev and etudes, and the -dbgsym
-# packages of the first and the last, in build/package/ (scripts/build-debs,
-# from the metadata in packaging/debian/).
+# The Debian source package of the commit checked out (HEAD) and its binary
+# packages, libetudes0, libetudes-dev and etudes and the -dbgsym packages of
+# the first and the last, built by dpkg-buildpackage from debian/ with
+# debhelper, the test suite included (DEB_BUILD_OPTIONS=nocheck leaves it
+# out), in build/package/ with the .buildinfo, the .changes and the build's
+# log (scripts/build-packages). DEB_PKGS are debian/control's Build-Depends
+# and the tools that make the source package.
+DEB_PKGS := $(TEST_PKGS) debhelper dpkg-dev git xz-utils
 deb:
-	$(call need,$(BUILD_PKGS) dpkg-dev file binutils)
-	CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/build-debs $(JOBS)
+	$(call need,$(DEB_PKGS))
+	./scripts/build-packages $(JOBS)
 
-# lintian on the packages of make deb: fails on any error or warning.
+# lintian --pedantic on the source and binary packages of make deb (its
+# .changes): fails on any error or warning.
 lintian: deb
 	$(call need,lintian)
 	sh tests/package/lintian.sh build/package
 
-# Builds the packages twice, each from a fresh copy of the committed tree,
-# and checks that they are the same bytes.
-reproducible:
-	$(call need,$(BUILD_PKGS) dpkg-dev file binutils git)
-	JOBS=$(JOBS) sh tests/package/reproducible.sh
+# The source package of make deb unpacked elsewhere and built again: the
+# same binary packages, byte for byte.
+reproducible: deb
+	JOBS=$(JOBS) sh tests/package/rebuild.sh build/package
 
 clean:
 	rm -rf build
