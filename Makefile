@@ -23,7 +23,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants web test-web bench-web serve web-screenshots clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible autopkgtest bench figures mutants web test-web bench-web serve web-screenshots clean
 
 all: build
 
@@ -182,6 +182,12 @@ lintian: deb
 # same binary packages, byte for byte.
 reproducible: deb
 	JOBS=$(JOBS) sh tests/package/rebuild.sh build/package
+
+# The package tests of debian/tests (autopkgtest) against the packages of
+# make deb, installed on this machine and purged afterwards (as root).
+autopkgtest: deb
+	$(call need,autopkgtest)
+	sh tests/package/autopkgtest.sh build/package
 
 clean:
 	rm -rf build
