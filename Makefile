@@ -24,7 +24,7 @@ CLANG_PKGS := clang libclang-rt-14-dev
 OCTAVE_PKGS := octave gnuplot-nox fonts-freefont-otf
 octave_note = @command -v octave >/dev/null || echo "note: GNU Octave is not installed, so the numeric tests that run it were skipped (PlotFunctionOctave.*, FunctionPlot.OctaveRunsTheScriptAndReadsTheSamples); the Debian packages $(OCTAVE_PKGS) enable them"
 
-.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible bench figures mutants web test-web bench-web serve web-screenshots clean
+.PHONY: all build tour test test-asan test-valgrind fuzz-smoke format format-check install uninstall deb lintian reproducible autopkgtest bench figures mutants web test-web bench-web serve web-screenshots clean
 
 all: build
 
@@ -161,23 +161,34 @@ install: build
 uninstall:
 	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
 
-# The Debian packages libetudes0, libetudes-dev and etudes, and the -dbgsym
-# packages of the first and the last, in build/package/ (scripts/build-debs,
-# from the metadata in packaging/debian/).
+# The Debian source package of the commit checked out (HEAD) and its binary
+# packages, libetudes0, libetudes-dev and etudes and the -dbgsym packages of
+# the first and the last, built by dpkg-buildpackage from debian/ with
+# debhelper, the test suite included (DEB_BUILD_OPTIONS=nocheck leaves it
+# out), in build/package/ with the .buildinfo, the .changes and the build's
+# log (scripts/build-packages). DEB_PKGS are debian/control's Build-Depends
+# and the tools that make the source package.
+DEB_PKGS := $(TEST_PKGS) debhelper dpkg-dev git xz-utils
 deb:
-	$(call need,$(BUILD_PKGS) dpkg-dev file binutils)
-	CMAKE_ARGS="$(CMAKE_ARGS)" ./scripts/build-debs $(JOBS)
+	$(call need,$(DEB_PKGS))
+	./scripts/build-packages $(JOBS)
 
-# lintian on the packages of make deb: fails on any error or warning.
+# lintian --pedantic on the source and binary packages of make deb (its
+# .changes): fails on any error or warning.
 lintian: deb
 	$(call need,lintian)
 	sh tests/package/lintian.sh build/package
 
-# Builds the packages twice, each from a fresh copy of the committed tree,
-# and checks that they are the same bytes.
-reproducible:
-	$(call need,$(BUILD_PKGS) dpkg-dev file binutils git)
-	JOBS=$(JOBS) sh tests/package/reproducible.sh
+# The source package of make deb unpacked elsewhere and built again: the
+# same binary packages, byte for byte.
+reproducible: deb
+	JOBS=$(JOBS) sh tests/package/rebuild.sh build/package
+
+# The package tests of debian/tests (autopkgtest) against the packages of
+# make deb, installed on this machine and purged afterwards (as root).
+autopkgtest: deb
+	$(call need,autopkgtest)
+	sh tests/package/autopkgtest.sh build/package
 
 clean:
 	rm -rf build

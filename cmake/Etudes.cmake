@@ -2,8 +2,8 @@
 # a program, a test, a benchmark, a fuzz target or a set of man pages, with
 # its install rules, pkg-config file and exported target.
 #
-# Every install rule names one of three components, the split of the Debian
-# packages (scripts/build-debs):
+# Every install rule names one of three components, the split that the Debian
+# packages follow (debian/*.install):
 #   runtime  the shared libraries libNAME.so.0*
 #   dev      headers, .so links, archives, pkg-config and CMake files, and the
 #            section 3 pages

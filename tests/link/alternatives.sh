@@ -2,11 +2,10 @@
 # sample_functions and plot_functions export the same names, with a different
 # unknown_function_6 each: one C program links either library and gets that
 # library's version (interpolated 1.9 or step 1.6 at 0.3).
-#   alternatives.sh PREFIX WORK_DIR
+#   alternatives.sh LIBDIR WORK_DIR    (LIBDIR: the installed libraries' folder)
 set -eu
-prefix=$1 work=$2
+libdir=$1 work=$2
 rm -rf "$work" && mkdir -p "$work"
-libdir="$prefix/lib"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 cat >"$work/drv.c" <<'C'
 #include <stdio.h>

@@ -13,13 +13,13 @@
 # both ways too. The .pc file must name the prefix the tree was installed
 # to, in plain paths (no "..").
 # It also checks that the shared library exports exactly the names given.
-#   consumer.sh PREFIX DRIVERS_DIR LIBRARY WORK_DIR EXPORTED_NAME...
+# LIBDIR is the folder beneath PREFIX that holds the libraries (lib, or
+# lib/x86_64-linux-gnu where the prefix is /usr on Debian).
+#   consumer.sh PREFIX LIBDIR DRIVERS_DIR LIBRARY WORK_DIR EXPORTED_NAME...
 set -eu
-prefix=$1 drivers=$2 lib=$3 work=$4
-shift 4
+prefix=$1 libdir=$1/$2 drivers=$3 lib=$4 work=$5
+shift 5
 rm -rf "$work" && mkdir -p "$work"
-libdir=$(cd "$prefix" && ls -d lib*/ | head -n 1)
-libdir="$prefix/${libdir%/}"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 
 expected=$(printf '%s\n' "$@" | sort)

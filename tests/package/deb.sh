@@ -15,8 +15,8 @@
 #                  where gdb looks for them, by build ID
 # Needs root (or sudo): it changes the system. Refuses to start when one of
 # the packages is installed already.
-#   deb.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb
-#                  and libetudes0-dbgsym_*.ddeb, etudes-dbgsym_*.ddeb)
+#   deb.sh DIR    (DIR holds libetudes0_*.deb, libetudes-dev_*.deb, etudes_*.deb,
+#                  libetudes0-dbgsym_*.deb and etudes-dbgsym_*.deb)
 set -eu
 dir=$(cd "$1" && pwd)
 drivers=$(cd "$(dirname "$0")/../link/drivers" && pwd)
@@ -24,7 +24,7 @@ packages="etudes libetudes-dev libetudes0 etudes-dbgsym libetudes0-dbgsym"
 runtime=$(ls "$dir"/libetudes0_*.deb)
 dev=$(ls "$dir"/libetudes-dev_*.deb)
 tools=$(ls "$dir"/etudes_*.deb)
-dbgsym="$(ls "$dir"/libetudes0-dbgsym_*.ddeb) $(ls "$dir"/etudes-dbgsym_*.ddeb)"
+dbgsym="$(ls "$dir"/libetudes0-dbgsym_*.deb) $(ls "$dir"/etudes-dbgsym_*.deb)"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -51,8 +51,12 @@ field() { dpkg-deb -f "$1" "$2"; }
 [ "$(field "$runtime" Multi-Arch)/$(field "$dev" Multi-Arch)/$(field "$tools" Multi-Arch)" = "same/same/foreign" ] ||
   fail "Multi-Arch fields: $(field "$runtime" Multi-Arch), $(field "$dev" Multi-Arch), $(field "$tools" Multi-Arch)"
 [ "$(field "$dev" Depends)" = "libetudes0 (= $version)" ] || fail "libetudes-dev depends on: $(field "$dev" Depends)"
-field "$tools" Depends | grep -q "libetudes0 (>= $upstream)" || fail "etudes depends on: $(field "$tools" Depends)"
-[ "$(dpkg-deb -I "$runtime" triggers)" = "activate-noawait ldconfig" ] || fail "libetudes0 has no ldconfig trigger"
+# The programs depend on the version of libetudes0 that its symbols file
+# gives for the newest function they call: this one's or an older one.
+needed=$(field "$tools" Depends | sed -n 's/.*libetudes0 (>= \([^)]*\)).*/\1/p')
+[ -n "$needed" ] && dpkg --compare-versions "$needed" le "$upstream" || fail "etudes depends on: $(field "$tools" Depends)"
+dpkg-deb -I "$runtime" symbols | grep -q '^\* Build-Depends-Package: libetudes-dev$' || fail "libetudes0 has no symbols file"
+dpkg-deb -I "$runtime" triggers | grep -qx "activate-noawait ldconfig" || fail "libetudes0 has no ldconfig trigger"
 
 # shellcheck disable=SC2086
 files=$(for deb in "$runtime" "$dev" "$tools" $dbgsym; do dpkg-deb -c "$deb"; done | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./#/#')
