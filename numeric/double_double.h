@@ -116,10 +116,10 @@ constexpr DD div(DD x, double b) {
 
 // The reduction of x + phase pi/2 (phase 0, 1/2 or 1) to r = x - (q -
 // phase) pi/2, |r| <= about pi/4, and the quadrant q mod 4. pi/2 is taken
-// as three doubles (53 bits each, the rest below 2^-163), each product of
-// a part by the whole or half-whole number q - phase exact, so that r
-// keeps its 106 bits however far x is from 0: its error is at most
-// 9u^2 (|r| + 2^-50 |x|) + 2^-160 |x|.
+// as three doubles (53 bits each, the rest below 2^-163), the products of
+// the first two by the whole or half-whole number q - phase exact and that
+// of the third rounded, so that r keeps its 106 bits however far x is from
+// 0: its error is at most 9u^2 (|r| + 2^-50 |x|) + 2^-160 |x|.
 struct Reduced {
   DD r;
   int quadrant = 0;

@@ -44,10 +44,12 @@ struct Integrand {
   std::span<const double> points = {};
   double step = 0;  // 0: no periodic breaks
   std::span<const double> offsets = {};
-  // At least the height of the jump at every break (the largest of them);
-  // 0 where the function is continuous. Only functions whose breaks are
-  // the points alone, or k * step with the single offset 0, jump.
-  double jump = 0;
+  // Whether the function jumps at its breaks (a picture marks each jump
+  // and breaks its line there); false where it is continuous. Only
+  // functions whose breaks are the points alone, or k * step with the
+  // single offset 0, jump: those breaks are doubles, or two doubles
+  // exactly, so the integrator cuts at each jump exactly.
+  bool jumps = false;
   // A bound on |f'| over [lo, hi], an interval without breaks inside.
   double (*slope)(double lo, double hi) = nullptr;
   Shape shape = Shape::levels;

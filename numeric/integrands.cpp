@@ -40,20 +40,12 @@ constexpr double force_slope = [] {
 }();
 
 // The inner times of the force table, where the step lookup jumps (it is
-// 0 on both sides of time 0), and the largest of its jumps. Its levels are
-// the forces themselves: force[0], 0, below time 1, force[i] from time i on.
+// 0 on both sides of time 0). Its levels are the forces themselves:
+// force[0], 0, below time 1, force[i] from time i on.
 constexpr auto force_steps = [] {
   std::array<double, n_data - 1> steps{};
   for (int i = 1; i < n_data; ++i) steps[i - 1] = time[i];
   return steps;
-}();
-constexpr double force_step_jump = [] {
-  double largest = 0;
-  for (int i = 1; i < n_data; ++i) {
-    const double rise = force[i] - force[i - 1];
-    if ((rise < 0 ? -rise : rise) > largest) largest = rise < 0 ? -rise : rise;
-  }
-  return largest;
 }();
 
 constexpr double origin[] = {0};
@@ -76,21 +68,21 @@ double clipped_square_slope(double lo, double hi) {
   return hi > 1 ? 2 * std::fmax(std::fabs(lo), std::fabs(hi)) : 0;
 }
 
-// Each field not named is 0: no breaks of that kind, no jump, not
-// periodic; the shape is levels.
+// Each field not named is 0 or false: no breaks of that kind, no jumps,
+// not periodic; the shape is levels.
 const Integrand table[] = {
     {.name = "heaviside_step_function",
      .description = "unit step: 0 below 0, 0.5 at 0, 1 above",
      .f = sample_functions_heaviside_step_function,
      .points = origin,
-     .jump = 1,
+     .jumps = true,
      .slope = flat,
      .levels = step_levels},
     {.name = "unknown_function_1",
      .description = "clipped square: 0 below 1, x² from 1 on",
      .f = sample_functions_unknown_function_1,
      .points = one,
-     .jump = 1,
+     .jumps = true,
      .slope = clipped_square_slope,
      .shape = Shape::clipped_square},
     {.name = "unknown_function_2",
@@ -108,7 +100,7 @@ const Integrand table[] = {
      .f = sample_functions_unknown_function_3,
      .step = hp,
      .offsets = origin,
-     .jump = 2,
+     .jumps = true,
      .slope = flat,
      .shape = Shape::square_wave,
      .cycle = period},
@@ -117,7 +109,7 @@ const Integrand table[] = {
      .f = sample_functions_unknown_function_4,
      .step = period,
      .offsets = origin,
-     .jump = 1,
+     .jumps = true,
      .slope = sawtooth_slope,
      .shape = Shape::sawtooth,
      .cycle = period},
@@ -141,7 +133,7 @@ const Integrand table[] = {
      .description = "force curve held in steps",
      .f = plot_functions_unknown_function_6,
      .points = force_steps,
-     .jump = force_step_jump,
+     .jumps = true,
      .slope = flat,
      .levels = force},
     {.name = "unknown_function_7",
@@ -166,7 +158,7 @@ const Integrand table[] = {
      .description = "clipped square: 0 below 1, x² from 1 on",
      .f = integrand_function_to_be_integrated,
      .points = one,
-     .jump = 1,
+     .jumps = true,
      .slope = clipped_square_slope,
      .shape = Shape::clipped_square},
 };

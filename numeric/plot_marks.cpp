@@ -21,7 +21,7 @@ double nearness(double at) { return 1e-12 * std::fmax(1, std::fabs(at)); }
 // The places in [from, to] where f jumps, in increasing order; false when
 // there are more than max_jump_marks.
 bool jump_places(const Integrand& f, double from, double to, std::vector<double>& places) {
-  if (f.jump == 0) return true;
+  if (!f.jumps) return true;
   for (const double p : f.points)
     if (p >= from && p <= to) places.push_back(p);
   if (f.step > 0) {

@@ -96,7 +96,7 @@ TEST(PlotMarks, BreaksTheLineAtEveryJumpAndNowhereElse) {
   for (const Range& r : cases) {
     const numeric::Integrand& f = function(r.name);
     const numeric::PlotMarks marks = numeric::plot_marks(f, r.lower, r.upper, r.n);
-    EXPECT_EQ(marks.jumps.empty(), f.jump == 0) << what(r);
+    EXPECT_EQ(marks.jumps.empty(), !f.jumps) << what(r);
     std::vector<double> xs, ys;
     numeric::sample_points(f.f, r.lower, r.upper, r.n, [&](double x, double y) {
       xs.push_back(x);

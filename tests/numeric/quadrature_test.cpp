@@ -245,7 +245,8 @@ TEST(Quadrature, TakesTheRuleFromBoostMath) {
     EXPECT_TRUE(near(numeric::kronrod_rule.gauss[i], Gauss::weights()[i])) << i;
 }
 
-// Two doubles against MPFR: the products exact, the sine of x + phase pi/2
+// Two doubles against MPFR: the products exact, a sum within 3u^2 of
+// itself however much the high parts cancel, the sine of x + phase pi/2
 // within its bound, relative to itself near its zeros, far from 0 too.
 TEST(Quadrature, CarriesTwoDoublesAsPromised) {
   namespace dd = numeric::dd;
@@ -254,6 +255,15 @@ TEST(Quadrature, CarriesTwoDoublesAsPromised) {
        {std::pair{0.1, 3.0}, {1e300, 1e-300}, {-7.5e299, 1.25}, {0x1.fffffffffffffp+1, 1e8}}) {
     const dd::DD p = dd::two_prod(a, b);
     EXPECT_TRUE(Q(p.hi) + Q(p.lo) == Q(a) * Q(b)) << a << " * " << b;
+  }
+  // High parts that cancel, leaving low parts whose sum no double holds.
+  for (const auto& [x, y] : {std::pair{dd::DD{1, 0x1p-60}, dd::DD{-1, -0x1.123456789abcdp-100}},
+                             {dd::DD{-1e8, -0x1.fffffffffffffp-28}, dd::DD{1e8, 0x1.5555555555555p-90}}}) {
+    const dd::DD s = dd::add(x, y);
+    const Q want = Q(x.hi) + Q(x.lo) + Q(y.hi) + Q(y.lo);
+    const Q error = ref::abs_q(Q(s.hi) + Q(s.lo) - want);
+    EXPECT_TRUE(error <= Q(3 * u2) * ref::abs_q(want))
+        << show(x.hi) << " + " << show(y.hi) << ": off by " << show(static_cast<double>(error));
   }
   for (double phase : {0.0, 0.5, 1.0}) {
     for (double x : {0.0, 1e-300, 0.5, 0.785, 1.5707963267948966, 2.356194490192345, 3.0, 3.141592653589793,
