@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 namespace etudes::toolkit {
 
@@ -28,6 +29,24 @@ bool is_operand(const char* argument) {
 // Moves argv[from] to the end of argv[from, argc), the others closing up
 // in their order.
 void move_to_end(char** argv, int from, int argc) { std::rotate(argv + from, argv + from + 1, argv + argc); }
+
+// The long options that `given` ("--ver", "--ver=1") abbreviates, in the
+// table's order, each as "'--NAME'"; empty when it abbreviates fewer than
+// two. (An exact name never comes here: getopt takes it.)
+std::string ambiguous_candidates(const char* given, const option* all) {
+  const char* name = given + 2;
+  const size_t length = strcspn(name, "=");
+  std::string candidates;
+  int count = 0;
+  for (const option* o = all; o->name != nullptr; ++o) {
+    if (strncmp(o->name, name, length) != 0) continue;
+    candidates += candidates.empty() ? "'--" : " '--";
+    candidates += o->name;
+    candidates += '\'';
+    ++count;
+  }
+  return count >= 2 ? candidates : std::string();
+}
 
 // Writes --help or --version to stdout and exits 0 (1 if stdout fails).
 [[noreturn]] void print_help_or_version(const Program& p, bool help) {
@@ -72,6 +91,10 @@ int parse_option_list(const Program& p, int argc, char** argv, const option* all
         const char* equals = strchr(given, '=');
         if (optopt != 0 && equals != nullptr)
           usage_error(p, "option '%.*s' doesn't allow an argument", static_cast<int>(equals - given), given);
+        // An abbreviation of several options names them, as getopt does.
+        const std::string candidates = ambiguous_candidates(given, all);
+        if (!candidates.empty())
+          usage_error(p, "option '%s' is ambiguous; possibilities: %s", given, candidates.c_str());
         usage_error(p, "unrecognized option '%s'", given);
       }
       usage_error(p, "invalid option -- '%c'", optopt);

@@ -223,6 +223,30 @@ TEST(EveryProgram, AnswersHelpAndVersionAndExplainsMisuse) {
       EXPECT_EQ(r.err, p.name + (": option '" + n.args.back() + "' requires an argument") + usage);
       EXPECT_EQ(r.status, 2);
     }
+    // An abbreviation of two options names both, as getopt does; one that
+    // fits a single option is that option.
+    const struct {
+      const char* program;
+      Args args;
+      const char* err;  // null: the abbreviation stands for --version
+    } abbreviations[] = {
+        {"maze_generate",
+         {"--ver", "3", "5"},
+         "option '--ver' is ambiguous; possibilities: '--verbose' '--version'"},
+        {"maze_generate", {"--v=1"}, "option '--v=1' is ambiguous; possibilities: '--verbose' '--version'"},
+        {"maze_generate", {"--vers"}, nullptr},
+        {"to_base", {"--ver"}, nullptr},
+    };
+    for (const auto& a : abbreviations) {
+      if (a.program != std::string(p.name)) continue;
+      SCOPED_TRACE(shown(a.args));
+      const auto r = run(p.path, a.args);
+      EXPECT_EQ(r.err, a.err ? p.name + (": " + std::string(a.err)) + usage : "");
+      EXPECT_EQ(r.status, a.err ? 2 : 0);
+      if (!a.err) {
+        EXPECT_EQ(r.out, std::string(p.name) + " (etudes) " ETUDES_VERSION "\n");
+      }
+    }
     for (const char* option : {"--help", "--version"}) {
       const auto full = run_script("exec \"$0\" \"$@\" >/dev/full", p.path, {option});
       EXPECT_EQ(full.err,
@@ -249,6 +273,62 @@ TEST(EveryProgram, TakesOptionsAfterTheOperands) {
   const auto around = run(TO_BASE_PATH, {"-255", "--", "16"});
   EXPECT_EQ(around.out, "-FF\n");
   EXPECT_EQ(around.status, 0) << around.err;
+}
+
+// One rule for a sign of every number a program reads: a leading '+' is
+// allowed and changes nothing, as strtod and atoi take it; "+-" and "++"
+// are no number.
+TEST(EveryProgram, TakesALeadingPlusOnEveryNumber) {
+  const struct {
+    const char* name;
+    const char* path;
+    Args plain;
+    Args plus;
+    Args refused;  // the same with "++" or "+-": a misuse
+  } cases[] = {
+      {"repeat_shuffle_demo", REPEAT_SHUFFLE_DEMO_PATH, {"A234", "2"}, {"A234", "+2"}, {"A234", "++2"}},
+      {"shuffle_stats", SHUFFLE_STATS_PATH, {"6", "4"}, {"+6", "+4"}, {"+-6", "4"}},
+      {"maze_generate",
+       MAZE_GENERATE_PATH,
+       {"--seed", "7", "21", "41"},
+       {"--seed", "+7", "+21", "+41"},
+       {"--seed", "7", "++21", "41"}},
+      {"maze_generate",
+       MAZE_GENERATE_PATH,
+       {"--seed", "7", "21", "41"},
+       {"--seed=+7", "21", "41"},
+       {"--seed=+-7", "21", "41"}},
+      {"maze_render",
+       MAZE_RENDER_PATH,
+       {"--scale", "2", example, "-"},
+       {"--scale", "+2", example, "-"},
+       {"--scale", "+-2", example, "-"}},
+      {"plot_function",
+       PLOT_FUNCTION_PATH,
+       {"unknown_function_1", "0", "2", "20", "-"},
+       {"unknown_function_1", "+0", "+2", "+20", "-"},
+       {"unknown_function_1", "0", "2", "+-20", "-"}},
+      {"integrate",
+       INTEGRATE_PATH,
+       {"--tolerance", "1e-8", "unknown_function_1", "0", "2"},
+       {"--tolerance", "+1e-8", "unknown_function_1", "+0", "+2"},
+       {"--tolerance", "1e-8", "unknown_function_1", "++0", "2"}},
+      {"to_base", TO_BASE_PATH, {"255", "16"}, {"+255", "+16"}, {"+-255", "16"}},
+      {"to_base", TO_BASE_PATH, {"255", "16"}, {"+255", "16"}, {"255", "++16"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + shown(c.plus));
+    const auto plain = run(c.path, c.plain);
+    const auto plus = run(c.path, c.plus);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plus.status, 0) << plus.err;
+    EXPECT_EQ(plus.err, "");
+    EXPECT_EQ(plus.out, plain.out);
+    const auto refused = run(c.path, c.refused);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind(c.name + std::string(": "), 0), 0u) << refused.err;
+  }
 }
 
 // The first failed write to standard output (a full disk, a pipe nobody
