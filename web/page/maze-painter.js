@@ -4,10 +4,11 @@
 // costs the page's thread nothing but messages. In the colours of
 // maze_render's pictures: walls black, paths white, the route Okabe–Ito
 // orange, a white margin two cells wide, an arrow into the entrance and
-// one out of every exit. The whole maze lives in an image at one pixel per
-// cell; each frame copies only the part in view, scaled up without
-// smoothing, so that a large maze pans and zooms as smoothly as a small
-// one. The search spreads over it layer by layer, then the route shows.
+// one out of every exit. The maze is held as a byte a cell; each frame
+// computes only the pixels in view, each the cell its centre falls on (as
+// a picture scaled without smoothing), so that a large maze pans and zooms
+// as smoothly as a small one. The search spreads over it layer by layer,
+// then the route shows.
 //
 // Messages in (from maze-view.js):
 //   { canvas }                          the canvas to draw in, first
@@ -32,7 +33,8 @@
 
 const MARGIN = 2;
 
-// The colours of maze_render(1), and the search's two blues.
+// The colours of maze_render(1), and the search's two blues; and the
+// canvas's own background beyond the margin.
 const PALETTE = {
   wall: [0, 0, 0],
   path: [255, 255, 255],
@@ -41,17 +43,25 @@ const PALETTE = {
   reached: [204, 229, 245], // cells the search has reached
   frontier: [86, 180, 233], // Okabe–Ito sky blue: the layer reached last
 };
+const BACKGROUND = [244, 246, 248];
 const ROUTE_CSS = 'rgb(230, 159, 0)';
+
+// Each cell is held as a byte, the index of its kind in KINDS: a quarter
+// of the memory of its pixel, and the search's progress is a byte written.
+const KINDS = ['wall', 'path', 'route', 'other', 'reached', 'frontier'];
+const KIND = Object.fromEntries(KINDS.map((kind, i) => [kind, i]));
+// The kind of each byte of a maze text.
+const KIND_OF_BYTE = new Uint8Array(256).fill(KIND.other);
+KIND_OF_BYTE[88] = KIND.wall; // X
+KIND_OF_BYTE[32] = KIND.path;
+KIND_OF_BYTE[46] = KIND.route; // .
 
 // A colour as the 32 bits of one pixel of an ImageData (RGBA in memory,
 // read as a little-endian word).
 const word = ([red, green, blue]) => (red | (green << 8) | (blue << 16) | (255 << 24)) >>> 0;
-const WORDS = Object.fromEntries(Object.entries(PALETTE).map(([kind, colour]) => [kind, word(colour)]));
-// The pixel of each byte of a maze text.
-const BYTE_WORDS = new Uint32Array(256).fill(WORDS.other);
-BYTE_WORDS[88] = WORDS.wall; // X
-BYTE_WORDS[32] = WORDS.path;
-BYTE_WORDS[46] = WORDS.route; // .
+const KIND_WORDS = Uint32Array.from(KINDS, (kind) => word(PALETTE[kind]));
+const MARGIN_WORD = word(PALETTE.path);
+const BACKGROUND_WORD = word(BACKGROUND);
 
 const state = {
   canvas: null,
@@ -63,13 +73,11 @@ const state = {
   scene: null, // { text, solved, cells, layers, route }
   rows: 0,
   cols: 0,
-  width: 0, // of the image, margin included
+  width: 0, // of the picture in cells, margin included
   height: 0,
-  image: null,
-  pixels: null, // the image's pixels as words
-  offscreen: null,
+  kinds: null, // one byte a cell, row by row
   openings: [],
-  dirty: null,
+  frame: null, // the canvas's pixels, { image, words }
   scale: 1, // CSS pixels per cell
   left: 0, // the cell coordinate (margin included) at the canvas's left edge
   top: 0,
@@ -124,7 +132,7 @@ function news(message) {
 }
 
 // Takes a maze (maze_generate's text: one line per row, one byte per cell,
-// every line as long) and paints it in an image all margin around it.
+// every line as long) and paints its cells.
 function setScene(scene) {
   const { text } = scene;
   const cols = text.indexOf(10);
@@ -133,17 +141,9 @@ function setScene(scene) {
   state.rows = text.length / (cols + 1);
   state.width = state.cols + 2 * MARGIN;
   state.height = state.rows + 2 * MARGIN;
-  state.image = new ImageData(state.width, state.height);
-  state.pixels = new Uint32Array(state.image.data.buffer);
-  state.pixels.fill(WORDS.path);
+  state.kinds = new Uint8Array(state.rows * state.cols);
   state.openings = findOpenings(text, state.rows, state.cols);
-  state.offscreen = new OffscreenCanvas(state.width, state.height);
-  // The margin, which no cell's paint reaches.
-  const ctx = state.offscreen.getContext('2d');
-  ctx.fillStyle = '#fff';
-  ctx.fillRect(0, 0, state.width, state.height);
   paintText(text);
-  redraw();
   fit();
 }
 
@@ -156,47 +156,27 @@ function routeOf(solved) {
   return route;
 }
 
-// Paints every cell as the text has it; redraw shows it.
+// Paints every cell as the text has it.
 function paintText(text) {
-  const { rows, cols, width, pixels } = state;
+  const { rows, cols, kinds } = state;
   const line = cols + 1;
   for (let r = 0; r < rows; ++r) {
     const from = r * line;
-    const to = (r + MARGIN) * width + MARGIN;
-    for (let c = 0; c < cols; ++c) pixels[to + c] = BYTE_WORDS[text[from + c]];
+    const to = r * cols;
+    for (let c = 0; c < cols; ++c) kinds[to + c] = KIND_OF_BYTE[text[from + c]];
   }
-  state.dirty = { r0: 0, r1: rows - 1, c0: 0, c1: cols - 1 };
 }
 
-// Colours the cells at `offsets` (into the maze text, newlines counted)
-// from `from` up to `to` as `kind`, and widens the part to redraw.
+// Paints the cells at `offsets` (into the maze text, newlines counted)
+// from `from` up to `to` as `kind`.
 function paintOffsets(offsets, kind, from = 0, to = offsets.length) {
-  if (to <= from) return;
-  const { cols, width, pixels } = state;
+  const { cols, kinds } = state;
   const line = cols + 1;
-  const colour = WORDS[kind];
-  const d = (state.dirty ??= { r0: Infinity, r1: -1, c0: Infinity, c1: -1 });
+  const k = KIND[kind];
   for (let i = from; i < to; ++i) {
     const r = Math.floor(offsets[i] / line);
-    const c = offsets[i] - r * line;
-    pixels[(r + MARGIN) * width + c + MARGIN] = colour;
-    if (r < d.r0) d.r0 = r;
-    if (r > d.r1) d.r1 = r;
-    if (c < d.c0) d.c0 = c;
-    if (c > d.c1) d.c1 = c;
+    kinds[offsets[i] - r] = k; // r * cols + (offset - r * line)
   }
-}
-
-// Copies the painted cells into the offscreen image and draws.
-function redraw() {
-  const d = state.dirty;
-  if (d && d.r1 >= 0) {
-    state.offscreen
-      .getContext('2d')
-      .putImageData(state.image, 0, 0, d.c0 + MARGIN, d.r0 + MARGIN, d.c1 - d.c0 + 1, d.r1 - d.r0 + 1);
-  }
-  state.dirty = null;
-  request();
 }
 
 // The search's layers (the cells in the order the search reached them, and
@@ -207,7 +187,7 @@ function playSearch() {
   const { cells, layers, text } = state.scene;
   const last = layers.length - 1; // layers[last] === cells.length
   paintText(text);
-  redraw();
+  request();
   let shown = 0;
   let frontier = 0;
   let clock = performance.now();
@@ -222,7 +202,7 @@ function playSearch() {
       paintOffsets(cells, 'frontier', layers[shown], layers[target]);
       frontier = shown;
       shown = target;
-      redraw();
+      request();
       news({ reached: { steps: shown - 1, cells: layers[shown] } });
     }
     if (shown < last) state.animation = requestAnimationFrame(frame);
@@ -238,7 +218,7 @@ function finishSearch() {
   paintOffsets(cells, 'reached', 0, layers[layers.length - 1]);
   // The route over the reached cells.
   paintOffsets(route, 'route');
-  redraw();
+  request();
   news({ finished: { cells: layers[layers.length - 1], layers: layers.length - 1, route: route.length } });
 }
 
@@ -302,23 +282,52 @@ function request() {
   });
 }
 
+// Fills `words`, a picture `w` pixels wide and `h` high, with the cells
+// that its pixels' centres fall on at `s` pixels per cell, the cell
+// coordinate (left, top) (margin included) at its corner: the cells'
+// colours, the margin's white around them, the background beyond. Only
+// the pixels asked for are computed, one lookup each, whatever the maze.
+function render(words, w, h, s, left, top) {
+  const { rows, cols, kinds } = state;
+  // The maze column of each pixel column: -1 in the margin, -2 beyond it.
+  const column = new Int32Array(w);
+  for (let x = 0; x < w; ++x) {
+    const c = Math.floor(left + (x + 0.5) / s) - MARGIN;
+    column[x] = c >= 0 && c < cols ? c : c >= -MARGIN && c < cols + MARGIN ? -1 : -2;
+  }
+  for (let y = 0; y < h; ++y) {
+    const r = Math.floor(top + (y + 0.5) / s) - MARGIN;
+    const at = y * w;
+    if (r < -MARGIN || r >= rows + MARGIN) {
+      words.fill(BACKGROUND_WORD, at, at + w);
+    } else if (r < 0 || r >= rows) {
+      for (let x = 0; x < w; ++x) words[at + x] = column[x] === -2 ? BACKGROUND_WORD : MARGIN_WORD;
+    } else {
+      const base = r * cols;
+      for (let x = 0; x < w; ++x) {
+        const c = column[x];
+        words[at + x] = c >= 0 ? KIND_WORDS[kinds[base + c]] : c === -1 ? MARGIN_WORD : BACKGROUND_WORD;
+      }
+    }
+  }
+}
+
 function draw() {
   const { ctx, canvas } = state;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.fillStyle = '#f4f6f8';
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
-  if (!state.offscreen) return;
-  const s = state.scale * state.ratio;
-  // Only the cells in view are copied.
-  const x0 = Math.max(0, Math.floor(state.left));
-  const y0 = Math.max(0, Math.floor(state.top));
-  const x1 = Math.min(state.width, Math.ceil(state.left + canvas.width / s));
-  const y1 = Math.min(state.height, Math.ceil(state.top + canvas.height / s));
-  if (x1 > x0 && y1 > y0) {
-    ctx.imageSmoothingEnabled = false;
-    ctx.drawImage(state.offscreen, x0, y0, x1 - x0, y1 - y0,
-      (x0 - state.left) * s, (y0 - state.top) * s, (x1 - x0) * s, (y1 - y0) * s);
+  const w = canvas.width;
+  const h = canvas.height;
+  if (!state.kinds) {
+    ctx.fillStyle = '#f4f6f8';
+    ctx.fillRect(0, 0, w, h);
+    return;
   }
+  if (state.frame?.image.width !== w || state.frame?.image.height !== h) {
+    const image = new ImageData(w, h);
+    state.frame = { image, words: new Uint32Array(image.data.buffer) };
+  }
+  const s = state.scale * state.ratio;
+  render(state.frame.words, w, h, s, state.left, state.top);
+  ctx.putImageData(state.frame.image, 0, 0);
   fillArrows(ctx, s, state.left, state.top);
 }
 
@@ -340,12 +349,18 @@ function fillArrows(ctx, scale, left, top) {
 }
 
 // The picture at `scale` pixels per cell, margin and arrows included, as
-// a PNG Blob.
+// a PNG Blob; painted a band of rows at a time, so that a large maze needs
+// no second copy of its picture.
 async function png(scale) {
   const canvas = new OffscreenCanvas(state.width * scale, state.height * scale);
   const ctx = canvas.getContext('2d');
-  ctx.imageSmoothingEnabled = false;
-  ctx.drawImage(state.offscreen, 0, 0, canvas.width, canvas.height);
+  const band = Math.max(1, Math.min(canvas.height, Math.floor((1 << 22) / canvas.width)));
+  const image = new ImageData(canvas.width, band);
+  const words = new Uint32Array(image.data.buffer);
+  for (let y = 0; y < canvas.height; y += band) {
+    render(words, canvas.width, band, scale, 0, y / scale);
+    ctx.putImageData(image, 0, y);
+  }
   fillArrows(ctx, scale, 0, 0);
   return canvas.convertToBlob({ type: 'image/png' });
 }
