@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <string>
 
 namespace etudes::toolkit {
 
@@ -30,22 +29,25 @@ bool is_operand(const char* argument) {
 // in their order.
 void move_to_end(char** argv, int from, int argc) { std::rotate(argv + from, argv + from + 1, argv + argc); }
 
-// The long options that `given` ("--ver", "--ver=1") abbreviates, in the
-// table's order, each as "'--NAME'"; empty when it abbreviates fewer than
-// two. (An exact name never comes here: getopt takes it.)
-std::string ambiguous_candidates(const char* given, const option* all) {
+// Writes into `candidates` the long options that `given` ("--ver",
+// "--ver=1") abbreviates, in the table's order, each as "'--NAME'", and
+// returns how many there are. (An exact name never comes here: getopt
+// takes it.) A buffer on the stack, not a string: usage_error exits, and
+// a heap block alive then would count as a leak.
+int ambiguous_candidates(const char* given, const option* all, char (&candidates)[512]) {
   const char* name = given + 2;
   const size_t length = strcspn(name, "=");
-  std::string candidates;
+  size_t used = 0;
   int count = 0;
+  candidates[0] = '\0';
   for (const option* o = all; o->name != nullptr; ++o) {
     if (strncmp(o->name, name, length) != 0) continue;
-    candidates += candidates.empty() ? "'--" : " '--";
-    candidates += o->name;
-    candidates += '\'';
+    const int n =
+        snprintf(candidates + used, sizeof candidates - used, "%s'--%s'", count > 0 ? " " : "", o->name);
+    if (n > 0) used = std::min(used + static_cast<size_t>(n), sizeof candidates - 1);
     ++count;
   }
-  return count >= 2 ? candidates : std::string();
+  return count;
 }
 
 // Writes --help or --version to stdout and exits 0 (1 if stdout fails).
@@ -92,9 +94,9 @@ int parse_option_list(const Program& p, int argc, char** argv, const option* all
         if (optopt != 0 && equals != nullptr)
           usage_error(p, "option '%.*s' doesn't allow an argument", static_cast<int>(equals - given), given);
         // An abbreviation of several options names them, as getopt does.
-        const std::string candidates = ambiguous_candidates(given, all);
-        if (!candidates.empty())
-          usage_error(p, "option '%s' is ambiguous; possibilities: %s", given, candidates.c_str());
+        char candidates[512];
+        if (ambiguous_candidates(given, all, candidates) >= 2)
+          usage_error(p, "option '%s' is ambiguous; possibilities: %s", given, candidates);
         usage_error(p, "unrecognized option '%s'", given);
       }
       usage_error(p, "invalid option -- '%c'", optopt);
