@@ -541,7 +541,8 @@ TEST(PlotFunctionProgram, EndsWhatOctaveLeftRunning) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file("a.png")), "PNG bytes");
   const pid_t left = std::stoi(read_file(dir.file("gnuplot.pid")));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // (A killed process ends at once: a few seconds are plenty.)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ended(left) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(ended(left)) << "what Octave started, " << left << ", still runs";
@@ -573,10 +574,12 @@ TEST(PlotFunctionProgram, TakesTheHelpersGroupAlongWhenKilledHard) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-  // What the program left behind goes soon after it.
+  // What the program left behind goes soon after it: a few seconds are
+  // plenty.
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while ((!running_in_group(group).empty() || names_in(dir.file("tmp")) != "" ||
           names_in(dir.path()) != "a.png\nbin\noctave.pid\ns.m\ntmp\n") &&
-         std::chrono::steady_clock::now() < deadline)
+         std::chrono::steady_clock::now() < soon)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(running_in_group(group), std::vector<int>{});
   EXPECT_EQ(names_in(dir.file("tmp")), "");
