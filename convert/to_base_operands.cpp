@@ -3,6 +3,8 @@
 #include <charconv>
 #include <system_error>
 
+#include "operands.h"
+
 namespace etudes::convert {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 // std::errc::result_out_of_range for a value that does not fit.
 template <typename T>
 std::errc parse(std::string_view text, T& value) {
+  text = toolkit::without_plus(text);
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (end != text.data() + text.size()) return std::errc::invalid_argument;
   return ec;

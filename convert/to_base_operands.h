@@ -15,8 +15,9 @@ struct ToBaseOperands {
   int base = 0;             // 2 to 36
 };
 
-// Reads NUMBER (all of it a decimal integer in the signed 64-bit range) and
-// then BASE (a whole number from 2 to 36) into `operands`. Returns the empty
+// Reads NUMBER (all of it a decimal integer in the signed 64-bit range,
+// '+' allowed as for every operand) and then BASE (a whole number from 2
+// to 36) into `operands`. Returns the empty
 // text when both are good, or else the one-line message about the first bad
 // one, without the program's name: "not a decimal number: '12x'".
 std::string read_to_base_operands(std::string_view number, std::string_view base, ToBaseOperands& operands);

@@ -95,19 +95,32 @@ int cannot_write(const OutputFile& out, const char* path) {
   return toolkit::output_failed(program, out, path, "function_plot stopped before the end of the script");
 }
 
-// Writes the functions, one per line, with what each is.
-int list_functions() {
-  const std::string list = numeric::function_list(numeric::Dialect::plot_functions);
-  std::fwrite(list.data(), 1, list.size(), stdout);
-  return 0;
-}
-
 // An image asked for: the user's path, its format and its output.
 struct Image {
   const char* path = nullptr;
   numeric::ImageFormat format;
   OutputFile out;
 };
+
+// Two outputs that are one file would leave only the last one written:
+// refused, status 2, with the first such pair among FILE and the images
+// up to `last` named. 0 when there is none.
+int refuse_one_file(const Image* images, int last, const char* path) {
+  for (int i = 0; i <= last; ++i) {
+    if (toolkit::same_output(images[i].path, path))
+      return reject(program, "IMAGE and FILE are the same", path);
+    if (i > 0 && toolkit::same_output(images[i].path, images[0].path))
+      return reject(program, "the PNG and the SVG image are the same", images[i].path);
+  }
+  return 0;
+}
+
+// Writes the functions, one per line, with what each is.
+int list_functions() {
+  const std::string list = numeric::function_list(numeric::Dialect::plot_functions);
+  std::fwrite(list.data(), 1, list.size(), stdout);
+  return 0;
+}
 
 // Copies the file at from to out's stream; false with errno.
 bool copy_into(const char* from, OutputFile& out) {
@@ -162,7 +175,8 @@ void name_images(const Image* images, int count, char (&names)[2 * PATH_MAX + 16
 // runs, so FILE may be standard output or a FIFO, and no text of the user's
 // reaches Octave: the scratch folder's names are fixed, and the function's
 // name, description and marks come from the table of functions.
-int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, Image* images, int count) {
+int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, Image* images, int count,
+                const char* path) {
   char names[2 * PATH_MAX + 16];
   name_images(images, count, names);
   toolkit::ScratchFolder scratch;
@@ -210,8 +224,14 @@ int draw_images(const PlotRequest& request, const numeric::NamedFunction& func, 
   }
   for (int i = 0; i < count; ++i) {
     const std::string from = scratch.file(numeric::image_name(images[i].format));
-    if (!copy_into(from.c_str(), images[i].out) || !images[i].out.commit())
-      return cannot_write(images[i].out, images[i].path);
+    if (copy_into(from.c_str(), images[i].out) && images[i].out.commit()) continue;
+    // The image's name has come to lead to FILE or the first image since
+    // they were compared (names that the file system takes for one).
+    if (images[i].out.failure() == OutputFile::Failure::same_file) {
+      const int refused = refuse_one_file(images, i, path);
+      if (refused != 0) return refused;
+    }
+    return cannot_write(images[i].out, images[i].path);
   }
   return 0;
 }
@@ -257,12 +277,7 @@ int run(int argc, char** argv) {
   const char* path = arg[4];
   // Two outputs that are one file, however they are named, would leave
   // only the last one written.
-  for (int i = 0; i < n_images; ++i) {
-    if (toolkit::same_output(images[i].path, path))
-      return reject(program, "IMAGE and FILE are the same", path);
-    if (i > 0 && toolkit::same_output(images[i].path, images[0].path))
-      return reject(program, "the PNG and the SVG image are the same", images[i].path);
-  }
+  if (const int refused = refuse_one_file(images, n_images - 1, path); refused != 0) return refused;
 
   // Every output is opened before the first is written: one that cannot be
   // written at all leaves the others untouched.
@@ -289,7 +304,7 @@ int run(int argc, char** argv) {
   if (!out.write_by_name(write_plot, &request, "plot(x,y)\n") || !out.commit())
     return cannot_write(out, path);
   if (n_images == 0) return 0;
-  return draw_images(request, func, images, n_images);
+  return draw_images(request, func, images, n_images, path);
 }
 
 }  // namespace

@@ -101,14 +101,16 @@ constexpr std::uint64_t terminal_warning_bytes = std::uint64_t{1} << 30;
 
 etudes::deck::LineBlocks<write_failed> output;
 
-// Reads K: decimal digits only, a number from 0 to REPEAT_SHUFFLE_MAX_K.
+// Reads K: decimal digits (after a '+', if any), a number from 0 to
+// REPEAT_SHUFFLE_MAX_K.
 // On failure returns false with `problem` saying what is wrong.
 bool parse_shuffles(std::string_view text, int& k, const char*& problem) {
   if (text.empty()) {
     problem = "empty";
     return false;
   }
-  const bool signed_negative = text.front() == '-' && text.size() > 1;
+  // A minus before digits is a negative number; before anything else, junk.
+  const bool signed_negative = text.size() > 1 && text[0] == '-' && text[1] >= '0' && text[1] <= '9';
   std::uint64_t value = 0;
   const auto read =
       toolkit::parse_digits(signed_negative ? text.substr(1) : text, REPEAT_SHUFFLE_MAX_K, value);

@@ -6,10 +6,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "input_file.h"
 #include "maze_scan.h"
 #include "options.h"
+#include "output_file.h"
 #include "program.h"
 
 namespace {
@@ -21,7 +23,8 @@ using toolkit::Program;
 constexpr Program program = {"maze_query", "MAZE_FILE ONE_LINE_FILE ROW COLUMN",
                              "Print the dimensions, the top opening, the number of path cells and the\n"
                              "cell at ROW, COLUMN (counted from 1) of the maze text file MAZE_FILE, one\n"
-                             "line each, and write its cells without the newlines to ONE_LINE_FILE.\n"
+                             "line each, and write its cells without the newlines to ONE_LINE_FILE\n"
+                             "('-' or /dev/stdout: standard output, after the lines before).\n"
                              "Operands after the fourth are ignored.\n"
                              "\n"
                              "      --help     display this help and exit\n"
@@ -35,6 +38,32 @@ int to_int(const char* text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+// Represent_maze_in_one_line on the name that write_by_name_here hands it.
+long one_line_into(const char* name, void* maze) {
+  return Represent_maze_in_one_line(name, static_cast<FILE*>(maze));
+}
+
+// Writes the one-line file and gives line 5's number. A name that stands
+// for standard output or an open descriptor ("-", /dev/stdout, /dev/fd/N)
+// is written through it, after the lines printed so far: opened again by
+// name, a file behind it would be emptied (`>> log`), and "-" would be a
+// file of that name. Any other name is created, or emptied, and written by
+// the module. -1, as the module gives it, for a descriptor that was not
+// open when the program started, one that is the maze file itself, or a
+// failed write.
+int write_one_line(const char* path, FILE* fptr) {
+  if (!toolkit::names_descriptor(path)) return Represent_maze_in_one_line(path, fptr);
+  toolkit::OutputFile out;
+  if (!out.open(path)) return -1;
+  struct stat output, maze;
+  if (fstat(out.descriptor(), &output) == 0 && fstat(fileno(fptr), &maze) == 0 &&
+      output.st_dev == maze.st_dev && output.st_ino == maze.st_ino)
+    return -1;
+  const long written = out.write_by_name_here(one_line_into, fptr);
+  if (written < 0 || !out.commit()) return -1;
+  return static_cast<int>(written);
 }
 
 // The four operands stand in a fixed order, and those after the fourth are
@@ -74,7 +103,7 @@ int run(int argc, char** argv) {
   printf("top open location = %d\n", ask([&] { return Find_opening_location(fptr); }));
   printf("total path number = %d\n", ask([&] { return Count_path_locations(fptr); }));
   printf("return type = %c\n", ask([&] { return Get_location_type(fptr, row, col); }));
-  printf("total written number = %d\n", ask([&] { return Represent_maze_in_one_line(operand[1], fptr); }));
+  printf("total written number = %d\n", ask([&] { return write_one_line(operand[1], fptr); }));
 
   fclose(fptr);
   if (read_error != 0) return toolkit::fail_file(program, "cannot read", operand[0], read_error);

@@ -29,6 +29,7 @@ char folder_paths[max_folders][PATH_MAX];
 volatile sig_atomic_t folder_fds[max_folders] = {-1, -1};
 
 volatile sig_atomic_t helper_group = 0;
+volatile sig_atomic_t helper_supervisor = 0;
 
 // The process that registered the handlers: a forked child that has not
 // yet exec'd or _exit'ed shares the registry but owns none of it.
@@ -140,9 +141,17 @@ void forget_folder(int slot) {
   if (slot >= 0 && slot < max_folders) folder_fds[slot] = -1;
 }
 
-void remember_helper_group(pid_t group) { helper_group = group; }
+void remember_helper_group(pid_t group, pid_t supervisor) {
+  helper_group = group;
+  helper_supervisor = supervisor;
+}
 
-void forget_helper_group() { helper_group = 0; }
+void forget_helper_group() {
+  helper_group = 0;
+  helper_supervisor = 0;
+}
+
+void take_over_cleanup() { owner = getpid(); }
 
 void empty_folder(int fd) {
   // Removing entries while reading may skip some: read again until a pass
@@ -154,6 +163,7 @@ void empty_folder(int fd) {
 void remove_pending() {
   if (owner == 0 || getpid() != owner) return;
   if (helper_group > 0) kill(-helper_group, SIGKILL);
+  if (helper_supervisor > 0) kill(helper_supervisor, SIGKILL);
   for (int i = 0; i < max_files; ++i)
     if (file_used[i]) unlink(file_paths[i]);
   for (int i = 0; i < max_folders; ++i) {

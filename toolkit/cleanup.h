@@ -59,10 +59,16 @@ int remember_folder(int fd, std::string_view path);
 void forget_folder(int slot);
 
 // The process group of a running helper program, killed with SIGKILL
-// (every process in it, grandchildren included) by the cleanup; 0 when
-// none runs.
-void remember_helper_group(pid_t group);
+// (every process in it, grandchildren included) by the cleanup, and the
+// process that supervises it (helper_process.h), killed too; 0 when none
+// runs.
+void remember_helper_group(pid_t group, pid_t supervisor = 0);
 void forget_helper_group();
+
+// For a process that outlives the program to clean up after it (a helper's
+// supervisor, once the program is gone): makes what it inherited of the
+// registry its own, so that remove_pending removes it from here.
+void take_over_cleanup();
 
 // Empties the folder open as `fd` (subfolders too, a few levels deep) with
 // async-signal-safe calls only; the folder itself stays.

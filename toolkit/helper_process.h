@@ -50,9 +50,12 @@ class ScratchFolder {
 // folder), standard input from /dev/null and standard output and error
 // into the file `log` there (created, mode 0600). The helper runs in a
 // process group of its own, which is killed whole when it ends and when
-// this program ends: no grandchild outlives it. Returns the helper's wait
-// status; -1 with errno when it could not be started (ENOENT: no such
-// program in PATH).
+// this program ends, however it ends: a small supervisor process between
+// them, which the kernel tells of the program's end, kills the group and
+// removes what the program left pending even when a SIGKILL gave the
+// program no time to. No grandchild outlives it. Returns the helper's
+// wait status; -1 with errno when it could not be started (ENOENT: no
+// such program in PATH).
 int run_helper(const char* const argv[], const ScratchFolder& scratch, const char* log);
 
 }  // namespace etudes::toolkit

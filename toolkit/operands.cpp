@@ -8,6 +8,7 @@
 namespace etudes::toolkit {
 
 Digits parse_digits(std::string_view text, std::uint64_t limit, std::uint64_t& value) {
+  text = without_plus(text);
   if (text.empty()) return Digits::not_digits;
   std::uint64_t n = 0;
   bool beyond = false;

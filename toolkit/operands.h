@@ -29,13 +29,22 @@ std::optional<double> parse_real(std::string_view s);
 // cores, which the WebAssembly engine calls too).
 std::string rejected_operand(const char* what, std::string_view text, const char* after = "");
 
+// The one rule for a sign of every number a program reads: a leading '+'
+// is allowed, as strtod and atoi allow it, and means nothing. The text
+// without it: "+5" is read as "5"; "+" alone keeps it, and so does "+-5",
+// which is then no number (nor is "++5", which loses one).
+constexpr std::string_view without_plus(std::string_view s) {
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+  return s;
+}
+
 // The whole text as a T (double or a whole-number type); nullopt for an
 // empty text, junk (digits followed by anything else included), or a value
-// T cannot hold. A leading '+' is allowed, as in strtod, but not '+-'; the
-// decimal point is always '.', whatever the locale.
+// T cannot hold. A leading '+' is allowed (without_plus); the decimal
+// point is always '.', whatever the locale.
 template <typename T>
 std::optional<T> parse_operand(std::string_view s) {
-  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+  s = without_plus(s);
   if constexpr (std::is_same_v<T, double>) {
     return parse_real(s);
   } else {
@@ -49,13 +58,14 @@ std::optional<T> parse_operand(std::string_view s) {
 // What a text of decimal digits is.
 enum class Digits {
   ok,           // digits only, a value from 0 to the limit
-  not_digits,   // empty, or a byte other than '0' to '9' (a sign, a blank)
+  not_digits,   // empty, or a byte other than '0' to '9' after the '+' (a '-', a blank)
   beyond_limit  // digits only, but a value past the limit
 };
 
-// Reads a text of decimal digits only (no sign, no blank) into `value`; a
-// value past `limit` is beyond_limit and leaves `value` at the limit. No
-// value is too long to read: the digits past the limit are still checked.
+// Reads a text of decimal digits, after an optional '+' (without_plus; no
+// '-', no blank), into `value`; a value past `limit` is beyond_limit and
+// leaves `value` at the limit. No value is too long to read: the digits
+// past the limit are still checked.
 Digits parse_digits(std::string_view text, std::uint64_t limit, std::uint64_t& value);
 
 // The entry of `table` (entries with a `name`) called `name`, or null.

@@ -29,6 +29,27 @@ bool is_operand(const char* argument) {
 // in their order.
 void move_to_end(char** argv, int from, int argc) { std::rotate(argv + from, argv + from + 1, argv + argc); }
 
+// Writes into `candidates` the long options that `given` ("--ver",
+// "--ver=1") abbreviates, in the table's order, each as "'--NAME'", and
+// returns how many there are. (An exact name never comes here: getopt
+// takes it.) A buffer on the stack, not a string: usage_error exits, and
+// a heap block alive then would count as a leak.
+int ambiguous_candidates(const char* given, const option* all, char (&candidates)[512]) {
+  const char* name = given + 2;
+  const size_t length = strcspn(name, "=");
+  size_t used = 0;
+  int count = 0;
+  candidates[0] = '\0';
+  for (const option* o = all; o->name != nullptr; ++o) {
+    if (strncmp(o->name, name, length) != 0) continue;
+    const int n =
+        snprintf(candidates + used, sizeof candidates - used, "%s'--%s'", count > 0 ? " " : "", o->name);
+    if (n > 0) used = std::min(used + static_cast<size_t>(n), sizeof candidates - 1);
+    ++count;
+  }
+  return count;
+}
+
 // Writes --help or --version to stdout and exits 0 (1 if stdout fails).
 [[noreturn]] void print_help_or_version(const Program& p, bool help) {
   if (help)
@@ -72,6 +93,10 @@ int parse_option_list(const Program& p, int argc, char** argv, const option* all
         const char* equals = strchr(given, '=');
         if (optopt != 0 && equals != nullptr)
           usage_error(p, "option '%.*s' doesn't allow an argument", static_cast<int>(equals - given), given);
+        // An abbreviation of several options names them, as getopt does.
+        char candidates[512];
+        if (ambiguous_candidates(given, all, candidates) >= 2)
+          usage_error(p, "option '%s' is ambiguous; possibilities: %s", given, candidates);
         usage_error(p, "unrecognized option '%s'", given);
       }
       usage_error(p, "invalid option -- '%c'", optopt);

@@ -32,9 +32,11 @@ inline constexpr int version_code = 0x101;
 // 0}. --help and --version are handled here (give them no entry), and
 // on_option(int code, const char* argument) is called for every other
 // option found. An argument that looks like a negative number (-5, -.5) is
-// an operand, never an option, as `seq` and `printf` take it. Unknown
-// options, missing arguments and arguments to options that take none are
-// misuse (usage_error). The operands are moved behind the options, in
+// an operand, never an option, as `seq` and `printf` take it. A long
+// option may be abbreviated to any prefix that no other option shares.
+// Unknown options, ambiguous abbreviations (which name every option they
+// could be, as getopt does), missing arguments and arguments to options
+// that take none are misuse (usage_error). The operands are moved behind the options, in
 // their order; returns the index of the first.
 template <std::size_t N, class OnOption>
 int parse_options(const Program& p, int argc, char** argv, const option (&options)[N], OnOption on_option,

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "cleanup.h"
+#include "descriptors.h"
 #include "helper_process.h"
 
 namespace etudes::toolkit {
@@ -121,6 +123,28 @@ std::string canonical(const std::string& target) {
   return whole;
 }
 
+// The files this run has written and put in place, by device and inode.
+// Two names can lead to one file where no check before the writing can
+// tell: on a file system that ignores case, OUT.M and out.m are one name,
+// and neither exists when the outputs are compared. So a temporary file is
+// renamed into place only if its name does not now lead to one of these.
+struct FileIdentity {
+  dev_t dev;
+  ino_t ino;
+};
+constexpr int max_written = 16;
+FileIdentity written_files[max_written];
+int written_count = 0;
+
+void remember_written(const struct stat& info) {
+  if (written_count < max_written) written_files[written_count++] = {info.st_dev, info.st_ino};
+}
+
+bool already_written(const struct stat& info) {
+  return std::any_of(written_files, written_files + written_count,
+                     [&info](const FileIdentity& f) { return f.dev == info.st_dev && f.ino == info.st_ino; });
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
@@ -170,6 +194,11 @@ bool OutputFile::open(const char* path) {
   existed_ = false;
   Destination where;
   if (!find_destination(path, where)) return fail(Failure::path, errno);
+  // A name for a descriptor the program was not given names no open
+  // descriptor, as the shell would find: the number may since have gone to
+  // a file of the program's own (a temporary file), which it must not
+  // stand for.
+  if (where.fd >= 0 && !standard_output_ && !given_descriptor(where.fd)) return fail(Failure::path, EBADF);
   if (where.fd >= 0) return open_descriptor(where.fd);
   if (where.target.size() >= sizeof target_) return fail(Failure::path, ENAMETOOLONG);
   *std::copy(where.target.begin(), where.target.end(), target_) = '\0';
@@ -325,6 +354,59 @@ bool OutputFile::write_by_name(void (*produce)(const char* name, void* context),
   return true;
 }
 
+long OutputFile::write_by_name_here(long (*produce)(const char* name, void* context), void* context) {
+  const auto failed = [this](int error) {
+    fail(Failure::write, error);
+    return -1L;
+  };
+  if (fd_ < 0) return failed(EINVAL);
+  std::FILE* before = kind_ == Kind::standard_output ? stdout : stream_;
+  if (before != nullptr && fflush(before) != 0) return failed(errno);
+  struct Copy {
+    int from;
+    int to;
+    int error;
+  } copy{-1, fd_, 0};
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return failed(errno);
+  copy.from = pipe_fds[0];
+  // Copies until the end of the pipe. After a failed write it keeps
+  // reading, so that the producer never waits on a pipe nobody drains.
+  const auto copier = [](void* c) -> void* {
+    auto* job = static_cast<Copy*>(c);
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = read(job->from, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      if (job->error == 0 && !write_all(job->to, buffer, static_cast<size_t>(n))) job->error = errno;
+    }
+    return nullptr;
+  };
+  pthread_t thread;
+  int started;
+  {
+    // The thread starts with the fatal signals blocked, so that they reach
+    // the program's own thread; a write to a closed pipe then fails with
+    // EPIPE, as the copy expects.
+    const SignalsHeld held;
+    started = pthread_create(&thread, nullptr, copier, &copy);
+  }
+  if (started != 0) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    return failed(started);
+  }
+  char name[32];
+  snprintf(name, sizeof name, "/dev/fd/%d", pipe_fds[1]);
+  const long result = produce(name, context);
+  close(pipe_fds[1]);  // the copy meets the end once the producer's own descriptor is closed too
+  pthread_join(thread, nullptr);
+  close(pipe_fds[0]);
+  if (copy.error != 0) return failed(copy.error);
+  return result;
+}
+
 bool OutputFile::commit() {
   if (kind_ == Kind::none) return fail(Failure::write, EBADF);
   bool ok = true;
@@ -338,25 +420,39 @@ bool OutputFile::commit() {
     ok = false, error = write_error_;  // the stream could not be made
   }
   if (ok && kind_ == Kind::replace && !finish_temporary()) ok = false, error = errno;
+  // What the output is, to know it again; only a regular file can be
+  // replaced under another name.
+  struct stat written;
+  const bool regular = fd_ >= 0 && fstat(fd_, &written) == 0 && S_ISREG(written.st_mode);
   if (kind_ != Kind::standard_output) {
     const int closed = stream_ != nullptr ? fclose(stream_) : close(fd_);
     if (ok && closed != 0) ok = false, error = write_error_ != 0 ? write_error_ : errno;
     stream_ = nullptr;
     fd_ = -1;
   }
+  Failure why = Failure::write;
   if (ok && kind_ == Kind::replace) {
-    const SignalsHeld held;
-    if (rename(temp_, target_) != 0) {
-      ok = false, error = errno;
+    struct stat there;
+    if (stat(target_, &there) == 0 && already_written(there)) {
+      ok = false, error = EEXIST, why = Failure::same_file;  // the first one stays
     } else {
-      forget_file(slot_);
-      slot_ = -1;
+      const SignalsHeld held;
+      if (rename(temp_, target_) != 0) {
+        ok = false, error = errno;
+      } else {
+        forget_file(slot_);
+        slot_ = -1;
+      }
     }
   }
   if (!ok) {
     discard();
-    return fail(Failure::write, error);
+    return fail(why, error);
   }
+  if (regular) remember_written(written);
+  // Done with it: standard output is the program's again, not to be closed.
+  stream_ = nullptr;
+  fd_ = -1;
   kind_ = Kind::none;
   return true;
 }
@@ -396,11 +492,18 @@ int output_failed(const Program& p, const OutputFile& out, const char* path, con
   const char* reason = out.failure() == Failure::producer ? producer_failed : strerror(error);
   if (out.failure() == Failure::temporary)
     return fail(p, "cannot create a temporary file beside '%s': %s", path, reason);
+  if (out.failure() == Failure::same_file)
+    return fail(p, "cannot write '%s': it has become the file of another output", path);
   if (out.is_standard_output()) {
     if (out.failure() == Failure::producer) return fail(p, "cannot write to standard output: %s", reason);
     return stdout_failed(p, error);
   }
   return fail(p, "cannot write '%s': %s", path, reason);
+}
+
+bool names_descriptor(const char* path) {
+  Destination where;
+  return find_destination(path, where) && where.fd >= 0;
 }
 
 bool same_output(const char* a, const char* b) {

@@ -10,7 +10,9 @@
 // - "-" is standard output. A name that stands for an open descriptor
 //   (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, or a link to
 //   one) is written through that descriptor, as a shell redirection would,
-//   never replaced: `>> log` stays an append, and a pipe stays a pipe.
+//   never replaced: `>> log` stays an append, and a pipe stays a pipe. The
+//   descriptor must be one the program was given (descriptors.h): a name
+//   for one that was not open at the start is EBADF.
 // - A FIFO or a device has no folder entry to replace: it is opened and
 //   written directly, with the same checks.
 #ifndef ETUDES_TOOLKIT_OUTPUT_FILE_H
@@ -43,6 +45,7 @@ class OutputFile {
     temporary,  // the output exists but its folder takes no temporary file
     write,      // a write, the flush, the close, the mode or the rename failed
     producer,   // write_by_name's producer did not deliver its whole output
+    same_file,  // commit found the name leading to a file this run has already written
   };
 
   // Prepares the output named by path. Check every argument before: from
@@ -72,9 +75,21 @@ class OutputFile {
   bool write_by_name(void (*produce)(const char* name, void* context), void* context,
                      std::string_view ending);
 
+  // For a writer that opens its file by name itself and says how many bytes
+  // it wrote (or -1): runs produce(name, context) in this process, with
+  // name a path that leads into a pipe, while a thread copies every byte
+  // out of the pipe to the output with checked writes (what the stream
+  // holds goes first). Returns produce's result; -1 with failure() write
+  // and errno when the pipe or the thread cannot be had or a write failed.
+  long write_by_name_here(long (*produce)(const char* name, void* context), void* context);
+
   // Flushes and closes the output (standard output is only flushed) and
   // puts a temporary file in place. False with errno and failure() write;
   // the temporary file is then removed and the old file left as it was.
+  // A name that now leads to a file that an earlier commit of this run
+  // wrote (another output's name, on a file system that ignores case, or
+  // a link made meanwhile) is not replaced: false with failure() same_file
+  // and errno EEXIST, and the earlier output stays.
   bool commit();
 
   // The descriptor written to (-1 before open): for checks of the room
@@ -116,10 +131,17 @@ class OutputFile {
 // One line on stderr for an output that failed, from its failure() and
 // errno, and status 1: "cannot write 'PATH': REASON", "cannot write to
 // standard output: REASON" or "cannot create a temporary file beside
-// 'PATH': REASON". `producer_failed` words a failure of write_by_name's
-// producer, which has no errno.
+// 'PATH': REASON" (same_file: "cannot write 'PATH': it has become the file
+// of another output"; a program with several outputs says which, as it
+// refuses two outputs that are one file). `producer_failed` words a
+// failure of write_by_name's producer, which has no errno.
 int output_failed(const Program& p, const OutputFile& out, const char* path,
                   const char* producer_failed = "the output stopped before its end");
+
+// Whether an output name is "-" or stands for a descriptor (/dev/stdout,
+// /dev/fd/N, ..., or a link to one), open or not: an output that open()
+// writes through a descriptor rather than by its name.
+bool names_descriptor(const char* path);
 
 // Whether two output names lead to one file: the same text, the same file
 // after the links are followed, the same descriptor, or the same device and

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "cleanup.h"
+#include "descriptors.h"
 
 namespace etudes::toolkit {
 
@@ -33,6 +34,9 @@ void vreport(const Program& p, const char* format, va_list args) {
 
 int run_program(const Program& program, int argc, char** argv, int (*body)(int, char**)) {
   running = &program;
+  // Before anything is opened: no file of the program's may take the
+  // number of a closed standard descriptor.
+  if (!settle_descriptors()) return fail(program, "cannot open '/dev/null': %s", strerror(errno));
   prepare_cleanup();
   int status;
   try {

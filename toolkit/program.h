@@ -26,6 +26,8 @@ struct Program {
 
 // Runs body(argc, argv) as the program `program` and returns its exit
 // status, with these guarantees around it:
+// - descriptors 0, 1 and 2 are open (on /dev/null where they were not), and
+//   those the program was given are noted (descriptors.h);
 // - SIGXFSZ is ignored, and every signal that would end the program first
 //   removes its pending temporary files, scratch folders and helper
 //   processes (cleanup.h); so does exit();

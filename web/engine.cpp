@@ -23,13 +23,14 @@
 // An operand that a program may go without (integrate's tolerance) is
 // absent when its address is 0; the program's default holds then.
 //
-// A failed allocation anywhere inside a call unwinds it (std::bad_alloc),
-// releasing everything the call took, and the reply is the static one whose
-// text is "out of memory"; the engine stays usable. emscripten's exceptions
-// (3.1.6: thrown and caught in JavaScript) take a few bytes of the heap to
-// be thrown and caught, so a heap without a byte to spare cannot unwind:
-// every entry point takes at least one operand, whose copy (etudes.js)
-// meets such a heap first and is refused before the call.
+// A failed allocation anywhere inside a call unwinds it (std::bad_alloc,
+// thrown by throw_out_of_memory), releasing everything the call took, and
+// the reply is the static one whose text is "out of memory"; the engine
+// stays usable. emscripten's exceptions (3.1.6: thrown and caught in
+// JavaScript) take a few blocks of their own to be thrown and caught,
+// which web/allocation.cpp serves from a reserve while a call unwinds, so
+// that a heap without a byte to spare, from any point of a call on, still
+// gives that reply and never a trap.
 //
 // The module's memory grows as a call needs it, up to 2 GiB: a maze whose
 // text and carving need more is refused as maze_generate refuses a maze its
@@ -62,6 +63,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocation.h"
 #include "deck_shuffle.h"
 #include "insertion.h"
 #include "int_to_text_core.h"
@@ -111,9 +113,9 @@ struct Outcome {
 class Reply {
  public:
   Reply(Status status, std::size_t size) {
-    if (size > UINT32_MAX - sizeof(Header) - 1) throw std::bad_alloc();
+    if (size > UINT32_MAX - sizeof(Header) - 1) throw_out_of_memory();
     reply_ = static_cast<Header*>(std::malloc(sizeof(Header) + size + 1));
-    if (reply_ == nullptr) throw std::bad_alloc();
+    if (reply_ == nullptr) throw_out_of_memory();
     reply_->status = status;
     reply_->size = static_cast<std::uint32_t>(size);
     bytes()[size] = '\0';
@@ -146,6 +148,7 @@ Header* answer_to(Call call) noexcept {
     else
       return outcome.release();
   } catch (const std::bad_alloc&) {
+    out_of_memory_caught();
     return out_of_memory;
   }
 }
@@ -199,7 +202,7 @@ constexpr char standard_input[] = "standard input";
 // solve; none when it was solved. Memory running out is thrown.
 std::optional<std::string> solve_refusal(const etudes::maze::SolveResult& result) {
   namespace maze = etudes::maze;
-  if (result.status == maze::SolveStatus::out_of_memory) throw std::bad_alloc();
+  if (result.status == maze::SolveStatus::out_of_memory) throw_out_of_memory();
   if (result.status == maze::SolveStatus::solved) return std::nullopt;
   return formatted(maze::solve_failure_format, standard_input, maze::describe_solve_failure(result.status));
 }
@@ -240,7 +243,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_to_base(const char* number, std::uint32_t nu
         etudes::convert::int64_to_text(operands.number, operands.base), &std::free);
     // The operands are checked and the hook leaves the number alone, so
     // only the allocation can fail.
-    if (!text) throw std::bad_alloc();
+    if (!text) throw_out_of_memory();
     return {answer, std::string(text.get()) + '\n'};
   });
 }
@@ -261,7 +264,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_to_base_steps(const char* number, std::uint3
     const std::unique_ptr<char, decltype(&std::free)> digits(
         etudes::convert::int64_to_text(operands.number, operands.base), &std::free);
     digit_steps = nullptr;
-    if (!digits) throw std::bad_alloc();  // as in etudes_to_base, only the allocation can fail
+    if (!digits) throw_out_of_memory();  // as in etudes_to_base, only the allocation can fail
     const std::string text = std::string(digits.get()) + '\n' + std::to_string(steps.count) + '\n';
     const std::uint32_t sizes[2] = {steps.count, static_cast<std::uint32_t>(text.size())};
     const std::size_t numbers_size = sizeof(std::int64_t) * steps.count;
@@ -374,8 +377,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_maze_generate(const char* seed_text, std::ui
       at += n;
       return true;
     };
-    if (maze::carve_maze(shape, algorithm, seed, copy_line) != maze::CarveStatus::done)
-      throw std::bad_alloc();
+    if (maze::carve_maze(shape, algorithm, seed, copy_line) != maze::CarveStatus::done) throw_out_of_memory();
     return text;
   });
 }
@@ -478,7 +480,7 @@ EMSCRIPTEN_KEEPALIVE Header* etudes_sample(const char* name, std::uint32_t name_
                                                         {upper, upper_size}, {n, n_size}, operand);
     if (!bad.empty()) return Reply(error, bad);
     const std::uint64_t count = static_cast<std::uint64_t>(operand.n);
-    if (2 * sizeof(double) * count > memory_limit) throw std::bad_alloc();
+    if (2 * sizeof(double) * count > memory_limit) throw_out_of_memory();
     Reply reply(answer, static_cast<std::size_t>(2 * sizeof(double) * count));
     double* xs = reinterpret_cast<double*>(reply.bytes());
     double* ys = xs + count;

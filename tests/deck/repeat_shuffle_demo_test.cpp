@@ -168,7 +168,7 @@ TEST(RepeatShuffleDemo, BadInput) {
       {{"A2", "two"}, "invalid K 'two': not a decimal number"},
       {{"A2", "1x"}, "invalid K '1x': not a decimal number"},
       {{"A2", " 1"}, "invalid K ' 1': not a decimal number"},
-      {{"A2", "+1"}, "invalid K '+1': not a decimal number"},
+      {{"A2", "+-1"}, "invalid K '+-1': not a decimal number"},
       {{"A2", "1.5"}, "invalid K '1.5': not a decimal number"},
       {{"A2", "-"}, "invalid K '-': not a decimal number"},
       {{"A2", "--1"}, "unrecognized option '--1'"},

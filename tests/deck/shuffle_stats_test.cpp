@@ -418,7 +418,7 @@ TEST(ShuffleStats, BadInput) {
       {{"", "1"}, "CARDS '': not a positive whole number (1 to 2000)\n"},
       {{"x", "1"}, "CARDS 'x': not a positive whole number (1 to 2000)\n"},
       {{"-3", "1"}, "CARDS '-3': not a positive whole number (1 to 2000)\n"},
-      {{"+3", "1"}, "CARDS '+3': not a positive whole number (1 to 2000)\n"},
+      {{"+-3", "1"}, "CARDS '+-3': not a positive whole number (1 to 2000)\n"},
       {{"5.0", "1"}, "CARDS '5.0': not a positive whole number (1 to 2000)\n"},
       {{" 5", "1"}, "CARDS ' 5': not a positive whole number (1 to 2000)\n"},
       {{"2001", "1"}, "CARDS '2001': beyond the limit of 2000\n"},

@@ -285,7 +285,7 @@ TEST(MazeGenerate, BadArguments) {
       {{"-5", "5"}, bad("ROWS", "-5"), 2},
       {{"-0", "5"}, bad("ROWS", "-0"), 2},  // numbers, not options
       {{"-.5", "5"}, bad("ROWS", "-.5"), 2},
-      {{"+5", "5"}, bad("ROWS", "+5"), 2},
+      {{"+-5", "5"}, bad("ROWS", "+-5"), 2},
       {{" 5", "5"}, bad("ROWS", " 5"), 2},
       {{"5x", "5"}, bad("ROWS", "5x"), 2},
       {{"", "5"}, bad("ROWS", ""), 2},

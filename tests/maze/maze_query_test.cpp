@@ -69,6 +69,61 @@ TEST(MazeQuery, OneLineFileNamingTheMazeItselfShowsMinusOneAndKeepsTheMaze) {
   }
 }
 
+// A name that stands for standard output or an open descriptor is written
+// through it, after the lines before, as every program writes such a name:
+// `>> log` stays an append, and "-" is standard output, not a file of that
+// name. A descriptor that was not open when the program started, or one
+// that is the maze file itself, shows -1, and nothing is written to it.
+TEST(MazeQuery, WritesThroughANameThatStandsForADescriptor) {
+  const std::string lines =
+      "total row, column = 3 5\ntop open location = 3\ntotal path number = 4\nreturn type = X\n";
+  const std::string cells = "XX XXX   XXXXXX";
+  const std::string written = "total written number = 15\n";
+  const std::string refused = "total written number = -1\n";
+  const struct {
+    const char* one;
+    const char* redirect;  // of the shell that runs the program
+    std::string out;
+    std::string log;  // after its first line
+  } cases[] = {
+      {"-", ">>\"$LOG\"", "", lines + cells + written},
+      {"/dev/stdout", ">>\"$LOG\"", "", lines + cells + written},
+      {"/proc/self/fd/1", ">>\"$LOG\"", "", lines + cells + written},
+      {"/dev/fd/3", "3>>\"$LOG\"", lines + written, cells},
+      {"/dev/stderr", "2>>\"$LOG\"", lines + written, cells},
+      {"/dev/fd/3", "3>&-", lines + refused, ""},
+      {"/dev/fd/3", "3>>\"$MAZE\"", lines + refused, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.one) + " " + c.redirect);
+    TempDir dir;
+    const std::string maze = dir.file("maze.txt");
+    write_file(maze, read_file(example));
+    write_file(dir.file("log"), "log\n");
+    etudes::test::RunOptions options;
+    options.env = {{"LOG", dir.file("log")}, {"MAZE", maze}};
+    options.cwd = dir.path();
+    const auto r =
+        run("/bin/sh",
+            {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, MAZE_QUERY_PATH, maze, c.one, "3", "2"},
+            options);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dir.file("log")), "log\n" + c.log);
+    EXPECT_EQ(read_file(maze), read_file(example));
+    EXPECT_EQ(etudes::test::names_in(dir.path()).size(), 2u);
+  }
+  // Into a pipe.
+  const auto piped = run(MAZE_QUERY_PATH, {example, "-", "3", "2"});
+  EXPECT_EQ(piped.out, lines + cells + written);
+  EXPECT_EQ(piped.status, 0);
+  // A descriptor that cannot take the bytes.
+  const auto full = run(
+      "/bin/sh", {"-c", "exec \"$0\" \"$@\" 3>/dev/full", MAZE_QUERY_PATH, example, "/dev/fd/3", "3", "2"});
+  EXPECT_EQ(full.out, lines + refused);
+  EXPECT_EQ(full.status, 0);
+}
+
 TEST(MazeQuery, BadInput) {
   TempDir dir;
   write_file(dir.file("empty"), "");

@@ -435,7 +435,7 @@ TEST(MazeRender, BadInput) {
       {"a directory", {dir.path()}, "", "maze_render: cannot open '" + dir.path() + "': Is a directory\n", 1},
       {"scale 0", {"--scale", "0"}, "X\n", bad_scale("0"), 2},
       {"a negative scale", {"--scale", "-2"}, "X\n", bad_scale("-2"), 2},
-      {"a signed scale", {"--scale", "+2"}, "X\n", bad_scale("+2"), 2},
+      {"a signed scale", {"--scale", "+-2"}, "X\n", bad_scale("+-2"), 2},
       {"a fractional scale", {"--scale", "1.5"}, "X\n", bad_scale("1.5"), 2},
       {"an empty scale", {"--scale="}, "X\n", bad_scale(""), 2},
       {"no scale", {"--scale"}, "X\n", "maze_render: option '--scale' requires an argument" + hint, 2},

@@ -198,6 +198,17 @@ TEST(Integrate, BoundsTheErrorInTheReportedCases) {
       // An ulp or two wide, on a jump: cut exactly at the jump.
       {{"unknown_function_3", "-433.5397861953915", "-433.53978619539146"}, 1e-10, 0},
       {{"--tolerance", "1e-6", "unknown_function_4", "596.9026041820606", "596.9026041820607"}, 1e-6, 0},
+      // Where the rule's own rounding is the error to bound: an estimate
+      // made of the Kronrod-Gauss difference alone falls short here.
+      {{"--tolerance", "1.26e-11", "unknown_function_8", "8.7838659822350425e-05", "0.0011776225521408841"},
+       1.26e-11,
+       0},
+      {{"--tolerance", "8.49e-09", "unknown_function_3", "1.0119883627650605", "5.2618298985689647"},
+       8.49e-09,
+       0},
+      {{"--tolerance", "9.32e-06", "unknown_function_6_steps", "2.6636578142147127", "3.0165277344754204"},
+       9.32e-06,
+       0},
       // A bound at the largest double is a finite bound.
       {{"heaviside_step_function", "1e308", "1.7976931348623157e308"}, 1e-10, 0},
       {{"heaviside_step_function", "1.7976931348623157e308", "-1.7976931348623157e308"}, 1e-10, 0},

@@ -1,8 +1,15 @@
 // plot_function drawing with GNU Octave itself: the PNG decoded with
 // libpng, the SVG read as text. Skipped where Octave is not installed; the
 // Debian packages octave, gnuplot-nox and fonts-freefont-otf enable it.
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +205,69 @@ TEST(PlotFunctionOctave, WritesAnSvgWithItsTitlePiTicksAndRealFonts) {
   if (families.status == 0) {
     EXPECT_NE(families.out.find("FreeSans"), std::string::npos) << families.out;
   }
+}
+
+// The out-of-memory killer's case: plot_function killed with SIGKILL
+// while Octave draws, gnuplot started. No handler of the program runs; yet
+// no process of the helper's group survives it, and the scratch folder
+// goes too.
+TEST(PlotFunctionOctave, LeavesNoProcessOfItsGroupWhenKilledHard) {
+  if (!octave_installed())
+    GTEST_SKIP() << "GNU Octave is not installed: the Debian packages octave gnuplot-nox fonts-freefont-otf "
+                    "enable this test";
+  TempDir dir;
+  const std::string tmp = dir.file("tmp");
+  mkdir(tmp.c_str(), 0700);
+  std::vector<std::string> argv = {
+      PLOT_FUNCTION_PATH, "--png", dir.file("a.png"), "unknown_function_3", "-10", "10", "20000",
+      dir.file("f.m")};
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // The helper's group: that of the program's grandchild, Octave (the
+  // program's child supervises it); gnuplot runs in it once Octave draws.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int group = 0;
+  bool gnuplot = false;
+  while (!gnuplot && std::chrono::steady_clock::now() < deadline) {
+    const auto processes = etudes::test::running_processes();
+    for (const auto& child : processes)
+      for (const auto& grandchild : processes)
+        if (child.ppid == pid && grandchild.ppid == child.pid) group = grandchild.pgrp;
+    for (const auto& p : processes)
+      gnuplot = gnuplot || (group != 0 && p.pgrp == group && p.command == "gnuplot");
+    if (!gnuplot) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(gnuplot) << "gnuplot never ran in the helper's group " << group;
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  const auto in_group = [group] {
+    std::vector<std::string> left;
+    for (const auto& p : etudes::test::running_processes())
+      if (p.pgrp == group) left.push_back(std::to_string(p.pid) + " " + p.command);
+    return left;
+  };
+  while ((!in_group().empty() || !etudes::test::names_in(tmp).empty()) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(in_group(), std::vector<std::string>{});
+  EXPECT_EQ(etudes::test::names_in(tmp), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -520,4 +520,71 @@ TEST(PlotFunctionProgram, LeavesNoScratchFolderWhenKilledWhileDrawing) {
   }
 }
 
+// The processes of a group still running.
+std::vector<int> running_in_group(pid_t group) {
+  std::vector<int> pids;
+  for (const auto& p : etudes::test::running_processes())
+    if (p.pgrp == group) pids.push_back(p.pid);
+  return pids;
+}
+
+// What Octave leaves running in its group when it ends (a gnuplot waiting
+// on a pipe nobody will open) ends with it.
+TEST(PlotFunctionProgram, EndsWhatOctaveLeftRunning) {
+  TempDir dir;
+  const FakeOctave octave(dir,
+                          "sleep 120 & echo $! >../../gnuplot.pid\n"
+                          "printf 'PNG bytes' >image.png\n");
+  const auto r = run(PLOT_FUNCTION_PATH,
+                     {"--png", dir.file("a.png"), "heaviside_step_function", "0", "1", "4", dir.file("s.m")},
+                     octave.options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("a.png")), "PNG bytes");
+  const pid_t left = std::stoi(read_file(dir.file("gnuplot.pid")));
+  // (A killed process ends at once: a few seconds are plenty.)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!ended(left) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(ended(left)) << "what Octave started, " << left << ", still runs";
+}
+
+// Killed hard while Octave draws (SIGKILL, as the out-of-memory killer
+// sends it): no handler of the program runs, yet the helper's whole group
+// goes, what Octave started (a gnuplot) included, and with it the scratch
+// folder and the image's temporary file; the old image stays.
+TEST(PlotFunctionProgram, TakesTheHelpersGroupAlongWhenKilledHard) {
+  TempDir dir;
+  write_file(dir.file("a.png"), "old image");
+  const FakeOctave octave(dir,
+                          "sleep 120 & sleep 120 &\n"
+                          "echo $$ >../../octave.pid.new && mv ../../octave.pid.new ../../octave.pid\n"
+                          "exec sleep 120\n");
+  const pid_t pid =
+      start_quietly({"--png", dir.file("a.png"), "heaviside_step_function", "0", "1", "4", dir.file("s.m")},
+                    octave.options.env);
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!file_exists(dir.file("octave.pid")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(file_exists(dir.file("octave.pid")));
+  // Octave's pid is its group's number.
+  const pid_t group = std::stoi(read_file(dir.file("octave.pid")));
+  EXPECT_GE(running_in_group(group).size(), 3u);  // Octave and its two children, at least
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  // What the program left behind goes soon after it: a few seconds are
+  // plenty.
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((!running_in_group(group).empty() || names_in(dir.file("tmp")) != "" ||
+          names_in(dir.path()) != "a.png\nbin\noctave.pid\ns.m\ntmp\n") &&
+         std::chrono::steady_clock::now() < soon)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(running_in_group(group), std::vector<int>{});
+  EXPECT_EQ(names_in(dir.file("tmp")), "");
+  EXPECT_EQ(names_in(dir.path()), "a.png\nbin\noctave.pid\ns.m\ntmp\n");
+  EXPECT_EQ(read_file(dir.file("a.png")), "old image");
+}
+
 }  // namespace

@@ -157,6 +157,29 @@ std::vector<std::string> names_in(const std::string& path) {
   return names;
 }
 
+std::vector<ProcessState> running_processes() {
+  std::vector<ProcessState> found;
+  for (const auto& name : names_in("/proc")) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in("/proc/" + name + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;  // ended meanwhile
+    // pid (comm) state ppid pgrp ...: comm may hold anything, ')' too.
+    const auto close_paren = stat.rfind(')');
+    const auto open_paren = stat.find('(');
+    if (close_paren == std::string::npos || open_paren == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close_paren + 1));
+    char state = 0;
+    ProcessState p;
+    rest >> state >> p.ppid >> p.pgrp;
+    if (!rest || state == 'Z' || state == 'X') continue;
+    p.pid = std::stoi(name);
+    p.command = stat.substr(open_paren + 1, close_paren - open_paren - 1);
+    found.push_back(p);
+  }
+  return found;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -41,6 +41,15 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 ::testing::AssertionResult matches_golden(const RunResult& result, const std::string& golden_dir,
                                           const std::string& name);
 
+// A process that has not ended (zombies left out), from /proc.
+struct ProcessState {
+  int pid = 0;
+  int ppid = 0;
+  int pgrp = 0;
+  std::string command;  // its name as the kernel keeps it (15 bytes at most)
+};
+std::vector<ProcessState> running_processes();
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);

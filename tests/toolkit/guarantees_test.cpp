@@ -223,6 +223,30 @@ TEST(EveryProgram, AnswersHelpAndVersionAndExplainsMisuse) {
       EXPECT_EQ(r.err, p.name + (": option '" + n.args.back() + "' requires an argument") + usage);
       EXPECT_EQ(r.status, 2);
     }
+    // An abbreviation of two options names both, as getopt does; one that
+    // fits a single option is that option.
+    const struct {
+      const char* program;
+      Args args;
+      const char* err;  // null: the abbreviation stands for --version
+    } abbreviations[] = {
+        {"maze_generate",
+         {"--ver", "3", "5"},
+         "option '--ver' is ambiguous; possibilities: '--verbose' '--version'"},
+        {"maze_generate", {"--v=1"}, "option '--v=1' is ambiguous; possibilities: '--verbose' '--version'"},
+        {"maze_generate", {"--vers"}, nullptr},
+        {"to_base", {"--ver"}, nullptr},
+    };
+    for (const auto& a : abbreviations) {
+      if (a.program != std::string(p.name)) continue;
+      SCOPED_TRACE(shown(a.args));
+      const auto r = run(p.path, a.args);
+      EXPECT_EQ(r.err, a.err ? p.name + (": " + std::string(a.err)) + usage : "");
+      EXPECT_EQ(r.status, a.err ? 2 : 0);
+      if (!a.err) {
+        EXPECT_EQ(r.out, std::string(p.name) + " (etudes) " ETUDES_VERSION "\n");
+      }
+    }
     for (const char* option : {"--help", "--version"}) {
       const auto full = run_script("exec \"$0\" \"$@\" >/dev/full", p.path, {option});
       EXPECT_EQ(full.err,
@@ -249,6 +273,62 @@ TEST(EveryProgram, TakesOptionsAfterTheOperands) {
   const auto around = run(TO_BASE_PATH, {"-255", "--", "16"});
   EXPECT_EQ(around.out, "-FF\n");
   EXPECT_EQ(around.status, 0) << around.err;
+}
+
+// One rule for a sign of every number a program reads: a leading '+' is
+// allowed and changes nothing, as strtod and atoi take it; "+-" and "++"
+// are no number.
+TEST(EveryProgram, TakesALeadingPlusOnEveryNumber) {
+  const struct {
+    const char* name;
+    const char* path;
+    Args plain;
+    Args plus;
+    Args refused;  // the same with "++" or "+-": a misuse
+  } cases[] = {
+      {"repeat_shuffle_demo", REPEAT_SHUFFLE_DEMO_PATH, {"A234", "2"}, {"A234", "+2"}, {"A234", "++2"}},
+      {"shuffle_stats", SHUFFLE_STATS_PATH, {"6", "4"}, {"+6", "+4"}, {"+-6", "4"}},
+      {"maze_generate",
+       MAZE_GENERATE_PATH,
+       {"--seed", "7", "21", "41"},
+       {"--seed", "+7", "+21", "+41"},
+       {"--seed", "7", "++21", "41"}},
+      {"maze_generate",
+       MAZE_GENERATE_PATH,
+       {"--seed", "7", "21", "41"},
+       {"--seed=+7", "21", "41"},
+       {"--seed=+-7", "21", "41"}},
+      {"maze_render",
+       MAZE_RENDER_PATH,
+       {"--scale", "2", example, "-"},
+       {"--scale", "+2", example, "-"},
+       {"--scale", "+-2", example, "-"}},
+      {"plot_function",
+       PLOT_FUNCTION_PATH,
+       {"unknown_function_1", "0", "2", "20", "-"},
+       {"unknown_function_1", "+0", "+2", "+20", "-"},
+       {"unknown_function_1", "0", "2", "+-20", "-"}},
+      {"integrate",
+       INTEGRATE_PATH,
+       {"--tolerance", "1e-8", "unknown_function_1", "0", "2"},
+       {"--tolerance", "+1e-8", "unknown_function_1", "+0", "+2"},
+       {"--tolerance", "1e-8", "unknown_function_1", "++0", "2"}},
+      {"to_base", TO_BASE_PATH, {"255", "16"}, {"+255", "+16"}, {"+-255", "16"}},
+      {"to_base", TO_BASE_PATH, {"255", "16"}, {"+255", "16"}, {"255", "++16"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + shown(c.plus));
+    const auto plain = run(c.path, c.plain);
+    const auto plus = run(c.path, c.plus);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plus.status, 0) << plus.err;
+    EXPECT_EQ(plus.err, "");
+    EXPECT_EQ(plus.out, plain.out);
+    const auto refused = run(c.path, c.refused);
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind(c.name + std::string(": "), 0), 0u) << refused.err;
+  }
 }
 
 // The first failed write to standard output (a full disk, a pipe nobody
@@ -627,6 +707,83 @@ TEST(EveryWriter, WritesThroughANameThatStandsForADescriptor) {
   }
 }
 
+// A descriptor name stands for a descriptor the program was given. One
+// that was not open when it started is refused as the shell would refuse
+// it, before that number goes to a file of the program's own (its
+// temporary file) and the output into that file. Nothing is written.
+TEST(EveryWriter, RefusesANameForADescriptorItWasNotGiven) {
+  const struct {
+    const char* out;
+    const char* redirect;  // of the shell that runs the program
+  } cases[] = {
+      {"/dev/fd/3", "3>&-"},  {"/proc/self/fd/3", "3>&-"}, {"/dev/fd/9", "9>&-"},
+      {"/dev/stdout", ">&-"}, {"/dev/fd/1", ">&-"},        {"/dev/stderr", "2>&-"},
+  };
+  for (const Writer& w : writers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(w.what) + " " + c.out + " " + c.redirect);
+      TempDir dir;
+      RunOptions options;
+      options.cwd = dir.path();
+      const auto r = run_script(std::string("exec \"$0\" \"$@\" ") + c.redirect, w.path,
+                                w.args(c.out, false, ""), options);
+      EXPECT_EQ(r.status, 1);
+      // (With standard error closed, the message is lost.)
+      if (std::string(c.redirect) != "2>&-") {
+        EXPECT_EQ(r.err, w.name + std::string(": cannot write '") + c.out + "': Bad file descriptor\n");
+      }
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+    }
+  }
+  // An image named so: FILE and the other image are not made either.
+  const struct {
+    Args outputs;  // the options and FILE
+    const char* redirect;
+    const char* refused;
+  } images[] = {
+      {{"--png", "/dev/fd/3", "f.m"}, "3>&-", "/dev/fd/3"},
+      {{"--svg", "a.svg", "--png", "/dev/fd/4", "f.m"}, "4>&-", "/dev/fd/4"},
+      {{"--svg", "/dev/fd/3", "--png", "/dev/fd/4", "f.m"}, "3>/dev/null 4>&-", "/dev/fd/4"},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(shown(c.outputs) + " " + c.redirect);
+    TempDir dir;
+    Args args = {"unknown_function_3", "-10", "10", "100", c.outputs.back()};
+    args.insert(args.begin(), c.outputs.begin(), c.outputs.end() - 1);
+    RunOptions options;
+    options.cwd = dir.path();
+    const auto r =
+        run_script(std::string("exec \"$0\" \"$@\" ") + c.redirect, PLOT_FUNCTION_PATH, args, options);
+    EXPECT_EQ(r.err, std::string("plot_function: cannot write '") + c.refused + "': Bad file descriptor\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A program started with a standard descriptor closed opens it on
+// /dev/null first, as coreutils' programs do, so that no file of its own
+// takes the number: its messages never land in OUT. Standard input and
+// output stay unusable, as they were: a read or a write of them fails
+// with EBADF.
+TEST(EveryWriter, KeepsItsMessagesOutOfOutWhenStartedWithoutStandardDescriptors) {
+  for (const Writer& w : writers) {
+    const std::string want = expected_output(w);
+    for (const char* redirect : {"2>&-", "0<&- 2>&-", "0<&- >&- 2>&-"}) {
+      SCOPED_TRACE(std::string(w.what) + " " + redirect);
+      TempDir dir;
+      // maze_generate tells its seed on standard error.
+      const Args args = w.args(dir.file("out"), w.hold == Hold::full_stderr, "");
+      const auto r = run_script(std::string("exec \"$0\" \"$@\" ") + redirect, w.path, args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(read_file(dir.file("out")), want);
+      EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out"});
+    }
+  }
+  const auto closed_in = run_script("exec \"$0\" \"$@\" 0<&-", MAZE_SOLVE_PATH, {});
+  EXPECT_EQ(closed_in.err, "maze_solve: cannot read standard input: Bad file descriptor\n");
+  EXPECT_EQ(closed_in.status, 1);
+}
+
 // Starts `argv` with standard output and error on the given descriptors
 // (-1: /dev/null), every signal at its default disposition and unblocked
 // (the test runner may ignore some, and an ignored signal stays ignored in
@@ -749,6 +906,89 @@ TEST(EveryWriter, RefusesTwoOutputsThatAreOneFile) {
     EXPECT_EQ(read_file(dir.file("s.m")), "old\n");
     EXPECT_EQ(names_in(dir.path()),
               (std::vector<std::string>{"dangling.svg", "hard.png", "link.png", "s.m"}));
+  }
+}
+
+// Two names that the file system takes for one file (OUT.M and out.m,
+// where case is ignored) cannot be told apart before either exists. Before
+// an output is put in place, its name is checked again: leading to a file
+// this run has already written, it is refused in the same words as two
+// outputs that are one file, and the first output stays. A link made
+// while the images are drawn (by a stand-in for Octave that waits for the
+// test) stands in for such a file system here.
+TEST(EveryWriter, RefusesAnOutputWhoseNameCameToLeadToAnEarlierOne) {
+  const struct {
+    const char* what;
+    Args outputs;        // the options and FILE
+    const char* later;   // the name made, once FILE is written, to lead to
+    const char* target;  // this output (not yet written, for the second image)
+    bool hard;           // a hard link, else a symbolic one
+    std::string err;
+  } cases[] = {
+      {"hard link",
+       {"--png", "pic.png", "f.m"},
+       "pic.png",
+       "f.m",
+       true,
+       "plot_function: IMAGE and FILE are the same: 'f.m'\n"},
+      {"symbolic link",
+       {"--png", "pic.png", "f.m"},
+       "pic.png",
+       "f.m",
+       false,
+       "plot_function: IMAGE and FILE are the same: 'f.m'\n"},
+      {"the other image",
+       {"--svg", "b.svg", "--png", "a.png", "f.m"},
+       "a.png",
+       "b.svg",
+       false,
+       "plot_function: the PNG and the SVG image are the same: 'a.png'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir, tools;
+    mkdir(tools.file("bin").c_str(), 0755);
+    mkdir(tools.file("tmp").c_str(), 0755);
+    // Draws once the test says so.
+    write_file(tools.file("bin/octave"),
+               "#!/bin/sh\n"
+               "while [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
+               "printf 'PNG bytes' >image.png\n"
+               "printf 'SVG bytes' >image.svg\n");
+    chmod(tools.file("bin/octave").c_str(), 0755);
+    Args argv = {"/usr/bin/env", "PATH=" + tools.file("bin") + ":/usr/bin:/bin",
+                 "TMPDIR=" + tools.file("tmp"), "GO=" + tools.file("go"), PLOT_FUNCTION_PATH};
+    argv.insert(argv.end(), c.outputs.begin(), c.outputs.end() - 1);
+    argv.insert(argv.end(), {"unknown_function_1", "0", "1", "4", c.outputs.back()});
+    int err_pipe[2];
+    ASSERT_EQ(pipe(err_pipe), 0);
+    const pid_t pid = start(argv, -1, err_pipe[1], dir.path());
+    close(err_pipe[1]);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!file_exists(dir.file("f.m")) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (c.hard)
+      EXPECT_EQ(link(dir.file(c.target).c_str(), dir.file(c.later).c_str()), 0);
+    else
+      EXPECT_EQ(symlink(c.target, dir.file(c.later).c_str()), 0);
+    write_file(tools.file("go"), "");
+    std::string err;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err_pipe[0], buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<size_t>(n));
+    close(err_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status;
+    const std::string script = read_file(dir.file("f.m"));
+    EXPECT_EQ(script.rfind("x = [", 0), 0u) << script.substr(0, 40);
+    std::vector<std::string> names = {c.later, "f.m"};
+    if (c.outputs.size() > 3) names.push_back("b.svg");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names_in(dir.path()), names);
+    EXPECT_EQ(names_in(tools.file("tmp")), std::vector<std::string>{});
   }
 }
 

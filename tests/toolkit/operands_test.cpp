@@ -117,7 +117,12 @@ TEST(ParseDigits, StopsAtTheLimitWithoutOverflowing) {
       {"99999999999999999999999999", 8, Digits::beyond_limit, 8},
       {"", 10, Digits::not_digits, 0},
       {"-1", 10, Digits::not_digits, 0},
-      {"+1", 10, Digits::not_digits, 0},
+      {"+1", 10, Digits::ok, 1},  // a leading '+', as every number may have
+      {"+11", 10, Digits::beyond_limit, 10},
+      {"+", 10, Digits::not_digits, 0},
+      {"+-1", 10, Digits::not_digits, 0},
+      {"++1", 10, Digits::not_digits, 0},
+      {"-+1", 10, Digits::not_digits, 0},
       {"1x", 10, Digits::not_digits, 0},
       {"999999999999999999999x", 10, Digits::not_digits, 0},
   };

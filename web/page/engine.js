@@ -37,9 +37,13 @@ export class Engine {
     this.ready.catch(() => {});
   }
 
-  settle({ id, result, error }) {
+  settle({ id, result, error, progress }) {
     const waiting = this.pending.get(id);
     if (!waiting) return;
+    if (progress !== undefined) {
+      waiting.progress?.(progress);
+      return;
+    }
     this.pending.delete(id);
     if (error !== undefined) waiting.reject(new Error(error));
     else waiting.resolve(result);
@@ -53,6 +57,19 @@ export class Engine {
       const id = this.nextId++;
       this.pending.set(id, { resolve, reject });
       this.worker.postMessage({ id, call: name, args });
+    });
+  }
+
+  // Resolves to the worker's job `name` (worker.js) run on args, or
+  // rejects as call does; progress(stage) is called as each stage ends,
+  // and `port` (a MessagePort, transferred) takes what the job sends
+  // elsewhere.
+  async job(name, args, progress, port) {
+    await this.ready;
+    return new Promise((resolve, reject) => {
+      const id = this.nextId++;
+      this.pending.set(id, { resolve, reject, progress });
+      this.worker.postMessage({ id, job: name, args, port }, port ? [port] : []);
     });
   }
 

@@ -29,10 +29,23 @@ export default {
     const speed = section.querySelector('#maze-speed');
     const speedText = section.querySelector('#maze-speed-text');
     const replay = section.querySelector('#maze-replay');
-    const view = new MazeView(canvas);
+    let maze = null; // { state, rows, cols, layers }
+    let searching = false;
+
+    // The painter's news of the search: its progress, then its end.
+    const view = new MazeView(canvas, {
+      reached({ steps, cells }) {
+        status.textContent = `The search has reached every cell up to ${steps} steps from the entrance (${cells} cells).`;
+      },
+      finished({ cells, layers, route }) {
+        searching = false;
+        replay.textContent = 'Replay the search';
+        canvas.dataset.route = 'shown';
+        status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
+          `the search reached ${cells} cells in ${layers} layers; the shortest route has ${route} cells.`;
+      },
+    });
     const downloads = ['#maze-download-text', '#maze-download-solved', '#maze-download-png'].map((s) => section.querySelector(s));
-    let maze = null; // { state, text, solved, search, route }
-    let animation = 0;
 
     const showSpeed = () => {
       speedText.textContent = `${layersPerSecond(speed.value)} layers a second`;
@@ -42,6 +55,7 @@ export default {
     speed.addEventListener('input', () => {
       speedChosen = true;
       showSpeed();
+      view.setSpeed(layersPerSecond(speed.value));
     });
     showSpeed();
 
@@ -50,26 +64,41 @@ export default {
     }
     enable(false);
 
+    function searchStarts() {
+      searching = true;
+      replay.textContent = 'Skip the search';
+      delete canvas.dataset.route;
+    }
+
+    // The engine's worker makes the maze, solves it and records the
+    // search, and sends them as bytes to the painter's worker: nothing the
+    // size of the maze passes through this thread.
     function compute(state) {
-      stopSearch();
+      view.stop();
       return run(
         state,
         async (stale) => {
           busy.show(`Generating a ${state.rows} × ${state.cols} maze…`, 0);
-          const text = await engine.call('mazeGenerate', { ...state });
-          if (stale()) return;
-          busy.show('Solving it…', 1 / 3);
-          const solved = await engine.call('mazeSolve', text);
-          if (stale()) return;
-          busy.show('Recording the search’s layers…', 2 / 3);
-          const search = await engine.call('mazeSearch', text);
+          const stages = ['Solving it…', 'Recording the search’s layers…'];
+          const { port, drawn } = view.expect();
+          const size = await engine.job('mazeScene', [{ ...state }], (stage) => {
+            if (!stale()) busy.show(stages[stage - 1], stage / 3);
+          }, port);
           if (stale()) return;
           busy.show('Drawing…', 1);
-          maze = { state, text, solved, search, route: routeOf(solved) };
-          view.setMaze(text);
+          await drawn;
+          if (stale()) return;
+          maze = { state, ...size };
           canvas.dataset.maze = 'drawn';
           enable(true);
-          playSearch();
+          // Until the user moves the speed control, the search takes about
+          // SEARCH_SECONDS.
+          if (!speedChosen) {
+            speed.value = String(sliderFor(size.layers / SEARCH_SECONDS));
+            showSpeed();
+          }
+          searchStarts();
+          view.play(layersPerSecond(speed.value));
         },
         () => {
           status.textContent = '';
@@ -77,71 +106,13 @@ export default {
       );
     }
 
-    // The search's layers (mazeSearch: the cells in the order the search
-    // reached them, and where each distance from the entrance starts), one
-    // after another at the chosen speed, the newest in the frontier's blue;
-    // then the route.
-    function playSearch() {
-      const { cells, layers } = maze.search;
-      const last = layers.length - 1; // layers[last] === cells.length
-      if (!speedChosen) {
-        speed.value = String(sliderFor(last / SEARCH_SECONDS));
-        showSpeed();
-      }
-      view.paintText(maze.text);
-      view.redraw();
-      delete canvas.dataset.route;
-      replay.textContent = 'Skip the search';
-      let shown = 0;
-      let frontier = 0;
-      let clock = performance.now();
-      let budget = 0;
-      const frame = (now) => {
-        budget += ((now - clock) / 1000) * layersPerSecond(speed.value);
-        clock = now;
-        const target = Math.min(last, shown + Math.floor(budget));
-        budget -= target - shown;
-        if (target > shown) {
-          view.paintOffsets(cells, 'reached', layers[frontier], layers[shown]);
-          view.paintOffsets(cells, 'frontier', layers[shown], layers[target]);
-          frontier = shown;
-          shown = target;
-          view.redraw();
-          status.textContent = `The search has reached every cell up to ${shown - 1} steps from the entrance (${layers[shown]} cells).`;
-        }
-        if (shown < last) animation = requestAnimationFrame(frame);
-        else finishSearch();
-      };
-      animation = requestAnimationFrame(frame);
-    }
-
-    function finishSearch() {
-      animation = 0;
-      replay.textContent = 'Replay the search';
-      const { cells, layers } = maze.search;
-      view.paintText(maze.text);
-      view.paintOffsets(cells, 'reached', 0, layers[layers.length - 1]);
-      // The route over the reached cells.
-      view.paintOffsets(maze.route, 'route');
-      view.redraw();
-      canvas.dataset.route = 'shown';
-      status.textContent = `${maze.state.rows} × ${maze.state.cols} maze, seed ${maze.state.seed}, ${maze.state.algorithm}: ` +
-        `the search reached ${layers[layers.length - 1]} cells in ${layers.length - 1} layers; the shortest route has ${maze.route.length} cells.`;
-    }
-
-    function stopSearch() {
-      if (animation) cancelAnimationFrame(animation);
-      animation = 0;
-      replay.textContent = 'Replay the search';
-    }
-
     replay.addEventListener('click', () => {
       if (!maze) return;
-      if (animation) {
-        stopSearch();
-        finishSearch();
+      if (searching) {
+        view.skip();
       } else {
-        playSearch();
+        searchStarts();
+        view.replay();
       }
     });
     section.querySelector('#maze-zoom-in').addEventListener('click', () => view.zoom(1.5));
@@ -149,11 +120,11 @@ export default {
     section.querySelector('#maze-fit').addEventListener('click', () => view.fit());
 
     const name = () => `maze-${maze.state.rows}x${maze.state.cols}-seed${maze.state.seed}-${maze.state.algorithm}`;
-    downloads[0].addEventListener('click', () => save(new Blob([maze.text], { type: 'text/plain' }), `${name()}.txt`));
-    downloads[1].addEventListener('click', () => save(new Blob([maze.solved], { type: 'text/plain' }), `${name()}-solved.txt`));
+    downloads[0].addEventListener('click', async () => save(await view.download('text'), `${name()}.txt`));
+    downloads[1].addEventListener('click', async () => save(await view.download('solved'), `${name()}-solved.txt`));
     downloads[2].addEventListener('click', async () => {
       // maze_render's default scale: the longer side within 1024 pixels.
-      const longer = Math.max(view.width, view.height);
+      const longer = Math.max(maze.cols, maze.rows) + 4;
       save(await view.png(Math.max(1, Math.floor(1024 / longer))), `${name()}.png`);
     });
 
@@ -163,13 +134,6 @@ export default {
     };
   },
 };
-
-// The offsets of the route's cells ('.') in a solved maze's text.
-function routeOf(solved) {
-  const route = [];
-  for (let i = 0; i < solved.length; ++i) if (solved.charCodeAt(i) === 46) route.push(i);
-  return route;
-}
 
 function save(blob, filename) {
   const url = URL.createObjectURL(blob);

@@ -781,34 +781,36 @@ describe('the module', () => {
     ['functions', ['integrate']],
   ];
 
-  test('answers "out of memory" wherever an allocation fails, and stays usable', async () => {
+  test('answers "out of memory" wherever allocations fail, and stays usable', async () => {
     const answers = [];
     for (const [name, args] of allocating) answers.push(await call(name, ...args));
     const baseline = await hooks('liveBlocks');
     for (const [i, [name, args]] of allocating.entries()) {
       const label = `${name}(${JSON.stringify(args).slice(0, 60)})`;
       // Every allocation of the call fails in turn, from the operands'
-      // copies to the reply, until the call needs fewer than that.
+      // copies to the reply, until the call needs fewer than that: the one
+      // allocation alone, and (a heap that has run out) every allocation
+      // from it on, those that unwinding the call would make included.
       let failed = 0;
       for (let n = 0; ; n += n < 64 ? 1 : 37) {
-        await hooks('failAllocation', n);
-        const got = await call(name, ...args);
-        await hooks('failAllocation', -1);
-        if (!('error' in got && got.error === 'out of memory')) {
-          assert.deepEqual(got, answers[i], `${label} with allocation ${n} failing`);
-          break;
+        let answered = 0;
+        for (const every of [false, true]) {
+          const how = `${label} with allocation ${n}${every ? ' and every one after it' : ''} failing`;
+          await hooks('failAllocation', n, { every });
+          const got = await call(name, ...args);
+          await hooks('failAllocation', -1);
+          if ('error' in got && got.error === 'out of memory') {
+            assert.equal(await hooks('liveBlocks'), baseline, `${how} left blocks behind`);
+          } else {
+            assert.deepEqual(got, answers[i], how);
+            ++answered;
+          }
+          assert.deepEqual(await call(name, ...args), answers[i], `${how}, then none`);
         }
-        assert.equal(await hooks('liveBlocks'), baseline, `${label} left blocks behind after allocation ${n} failed`);
-        assert.deepEqual(await call(name, ...args), answers[i], `${label} after allocation ${n} failed`);
+        if (answered === 2) break;
         ++failed;
       }
       assert.ok(failed >= 2, `${label}: only ${failed} allocations failed`);
-      // Every allocation from the first on fails, the reply's included.
-      await hooks('failAllocation', 0, { every: true });
-      const got = await call(name, ...args);
-      await hooks('failAllocation', -1);
-      assert.deepEqual(got, { error: 'out of memory' }, label);
-      assert.deepEqual(await call(name, ...args), answers[i], label);
     }
     assert.equal(await hooks('liveBlocks'), baseline);
   });

@@ -29,8 +29,10 @@ after(async () => {
 // fetches the tab's icon on its own, late, and drops that fetch whenever
 // the document goes away, sometimes reporting it only after the reload has
 // finished; that the icon is served at all is checked on its own below.
-async function open(hash) {
+// `init`, a function, runs in the page before its own scripts.
+async function open(hash, init) {
   const page = await browser.newPage({ viewport: { width: 1100, height: 900 }, acceptDownloads: true });
+  if (init) await page.addInitScript(init);
   let leaving = false;
   const close = page.close.bind(page);
   page.close = (...args) => {
@@ -322,6 +324,44 @@ describe('mazes', () => {
     const shot = await decode(page, await page.locator('#maze-canvas').screenshot());
     // Zoomed in, the cells are big: a wall or a path fills whole pixel runs.
     assert.ok(count(shot, (c) => near(c, [0, 0, 0], 6)) > 1000);
+    await page.close();
+  });
+
+  // However large the maze, the page's thread is never held for long: the
+  // engine makes the maze in its worker and sends it to the painter's, which
+  // paints and plays it, so that only messages reach the page. Measured as
+  // the browser measures it, with a PerformanceObserver of long tasks: from
+  // the page's load on (before it, the browser lays out the page and
+  // evaluates its modules, whatever the maze), none may pass 100 ms while
+  // an 8001 × 8001 maze is made, drawn, searched, panned and zoomed.
+  test('an 8001 × 8001 maze never holds the page’s thread for 100 ms', async () => {
+    const page = await open('#maze?seed=3&rows=8001&cols=8001&algorithm=backtracker', () => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => {
+        for (const task of list.getEntries())
+          window.longTasks.push({ start: Math.round(task.startTime), duration: Math.round(task.duration) });
+      }).observe({ type: 'longtask', buffered: true });
+    });
+    await computed(page, 'maze', 0);
+    await page.waitForSelector('#maze-canvas[data-maze=drawn]', { timeout: 120000 });
+    assert.equal(await page.textContent('#maze-rows-message'), '');
+    await page.waitForFunction(() => /The search has reached/.test(document.getElementById('maze-status').textContent), null, { timeout: 60000 });
+    await page.click('#maze-replay'); // skip the rest of the search
+    await page.waitForSelector('#maze-canvas[data-route=shown]', { timeout: 120000 });
+    await page.focus('#maze-canvas');
+    for (const key of ['+', '+', 'ArrowLeft', 'ArrowDown', '-', '0']) await page.keyboard.press(key);
+    await page.click('#maze-replay'); // and play it again
+    await page.waitForFunction(() => /The search has reached/.test(document.getElementById('maze-status').textContent), null, { timeout: 60000 });
+    // Let what is under way finish, and the observer report.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    const { loaded, tasks } = await page.evaluate(() => ({
+      loaded: performance.getEntriesByType('navigation')[0].loadEventEnd,
+      tasks: window.longTasks,
+    }));
+    const held = tasks.filter((task) => task.start >= loaded).map((task) => task.duration);
+    assert.ok(loaded > 0);
+    assert.ok(Math.max(0, ...held) <= 100, `the page's thread was held for ${held.join(', ')} ms`);
+    assert.match(await page.textContent('#maze-status'), /The search has reached|the shortest route has/);
     await page.close();
   });
 
