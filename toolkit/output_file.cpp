@@ -5,13 +5,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "cleanup.h"
 #include "descriptors.h"
@@ -354,6 +354,25 @@ bool OutputFile::write_by_name(void (*produce)(const char* name, void* context),
   return true;
 }
 
+// A nameless scratch file in TMPDIR (or /tmp): O_TMPFILE where the file
+// system has it, else a file unlinked as soon as it is made.
+namespace {
+int open_scratch_file() {
+  const char* dir = getenv("TMPDIR");
+  if (dir == nullptr || *dir == '\0') dir = "/tmp";
+  const int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  std::string name = std::string(dir) + "/etudes-XXXXXX";
+  const int made = mkostemp(name.data(), O_CLOEXEC);
+  if (made >= 0) unlink(name.c_str());
+  return made;
+}
+}  // namespace
+
+// Why a scratch file and not a pipe: the producer writes its whole output
+// before it returns, so something must hold the bytes meanwhile, and a
+// pipe would need a second thread or process to drain it. The program stays
+// one thread; the scratch file has no name, so nothing of it outlives the run.
 long OutputFile::write_by_name_here(long (*produce)(const char* name, void* context), void* context) {
   const auto failed = [this](int error) {
     fail(Failure::write, error);
@@ -362,48 +381,23 @@ long OutputFile::write_by_name_here(long (*produce)(const char* name, void* cont
   if (fd_ < 0) return failed(EINVAL);
   std::FILE* before = kind_ == Kind::standard_output ? stdout : stream_;
   if (before != nullptr && fflush(before) != 0) return failed(errno);
-  struct Copy {
-    int from;
-    int to;
-    int error;
-  } copy{-1, fd_, 0};
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return failed(errno);
-  copy.from = pipe_fds[0];
-  // Copies until the end of the pipe. After a failed write it keeps
-  // reading, so that the producer never waits on a pipe nobody drains.
-  const auto copier = [](void* c) -> void* {
-    auto* job = static_cast<Copy*>(c);
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = read(job->from, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      if (job->error == 0 && !write_all(job->to, buffer, static_cast<size_t>(n))) job->error = errno;
-    }
-    return nullptr;
-  };
-  pthread_t thread;
-  int started;
-  {
-    // The thread starts with the fatal signals blocked, so that they reach
-    // the program's own thread; a write to a closed pipe then fails with
-    // EPIPE, as the copy expects.
-    const SignalsHeld held;
-    started = pthread_create(&thread, nullptr, copier, &copy);
-  }
-  if (started != 0) {
-    close(pipe_fds[0]);
-    close(pipe_fds[1]);
-    return failed(started);
-  }
+  const int scratch = open_scratch_file();
+  if (scratch < 0) return failed(errno);
   char name[32];
-  snprintf(name, sizeof name, "/dev/fd/%d", pipe_fds[1]);
+  snprintf(name, sizeof name, "/dev/fd/%d", scratch);
   const long result = produce(name, context);
-  close(pipe_fds[1]);  // the copy meets the end once the producer's own descriptor is closed too
-  pthread_join(thread, nullptr);
-  close(pipe_fds[0]);
-  if (copy.error != 0) return failed(copy.error);
+  int error = 0;
+  char buffer[1 << 16];
+  if (lseek(scratch, 0, SEEK_SET) != 0) error = errno;
+  while (error == 0) {
+    const ssize_t n = read(scratch, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    if (!write_all(fd_, buffer, static_cast<size_t>(n))) error = errno;
+  }
+  close(scratch);
+  if (error != 0) return failed(error);
   return result;
 }
 

@@ -77,10 +77,10 @@ class OutputFile {
 
   // For a writer that opens its file by name itself and says how many bytes
   // it wrote (or -1): runs produce(name, context) in this process, with
-  // name a path that leads into a pipe, while a thread copies every byte
-  // out of the pipe to the output with checked writes (what the stream
-  // holds goes first). Returns produce's result; -1 with failure() write
-  // and errno when the pipe or the thread cannot be had or a write failed.
+  // name a path that leads to a nameless scratch file, then copies every
+  // byte of it to the output with checked writes (what the stream holds
+  // goes first). Returns produce's result; -1 with failure() write and
+  // errno when the scratch file cannot be had or a read or write failed.
   long write_by_name_here(long (*produce)(const char* name, void* context), void* context);
 
   // Flushes and closes the output (standard output is only flushed) and
